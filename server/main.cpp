@@ -1,0 +1,198 @@
+#include "server/demo_data.h"
+#include "server/http_service.h"
+#include "server/method_table.h"
+#include "server/session_methods.h"
+#include "server/storage.h"
+
+#include "session/bilgisayar_kimligi.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+using namespace velmora::server;
+
+namespace {
+
+void say(FILE* to, const QString& text) {
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), to);
+    std::fflush(to);
+}
+
+int fail(const QString& text) {
+    say(stderr, QStringLiteral("velmora-server: %1").arg(text));
+    return 1;
+}
+
+// Waits for SIGINT or SIGTERM on a thread of its own and stops the service; the signals are
+// blocked in every other thread.
+class SignalWatch {
+public:
+    explicit SignalWatch(HttpService& service) {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGINT);
+        sigaddset(&m_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+        m_thread = std::thread([this, &service] {
+            int signal = 0;
+            sigwait(&m_signals, &signal);
+            // A stop that comes before the service runs is lost, so repeat it until run ends.
+            std::unique_lock lock(m_mutex);
+            while (!m_finished) {
+                service.stop();
+                m_changed.wait_for(lock, std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~SignalWatch() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_changed.notify_all();
+        pthread_kill(m_thread.native_handle(), SIGTERM);
+        m_thread.join();
+    }
+
+private:
+    sigset_t m_signals;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QLatin1String(HttpService::serverName));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Application server of the Velmora ordering client.\n"
+        "Answers the remote methods under /datasnap/, the address echo /ip.php and the\n"
+        "installer download /exe/VelmoraSetup.exe. Prints \"listening on <address>:<port>\"\n"
+        "once it accepts connections; SIGINT or SIGTERM stop it."));
+    parser.addHelpOption();
+    const QCommandLineOption address(QStringLiteral("address"),
+                                     QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                                     QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Port to listen on; 0 picks a free one (default %1).")
+            .arg(VELMORA_SERVER_PORT),
+        QStringLiteral("port"), QString::number(VELMORA_SERVER_PORT));
+    const QCommandLineOption data(
+        QStringLiteral("data"),
+        QStringLiteral("Folder of the database, created when missing (default ./velmora-data)."),
+        QStringLiteral("dir"), QStringLiteral("velmora-data"));
+    const QCommandLineOption threads(QStringLiteral("threads"),
+                                     QStringLiteral("Worker threads (default 8)."),
+                                     QStringLiteral("count"), QStringLiteral("8"));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Fill an empty database with demo data and register this computer "
+                       "as an installation of a demo user."));
+    const QCommandLineOption demoUser(
+        QStringLiteral("demo-user"),
+        QStringLiteral("Demo user this computer is registered to: bayi (dealer, "
+                       "default) or temsilci (representative). Needs --demo."),
+        QStringLiteral("user"), QStringLiteral("bayi"));
+    const QCommandLineOption installer(
+        QStringLiteral("installer"),
+        QStringLiteral("Store this file as the current installer before serving."),
+        QStringLiteral("file"));
+    const QCommandLineOption clientVersion(
+        QStringLiteral("client-version"),
+        QStringLiteral("Set the client version number the server reports."),
+        QStringLiteral("number"));
+    parser.addOptions({address, port, data, threads, demo, demoUser, installer, clientVersion});
+    parser.process(app);
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument %1 (see --help)")
+                        .arg(parser.positionalArguments().first()));
+
+    bool ok = false;
+    const int portNumber = parser.value(port).toInt(&ok);
+    if (!ok || portNumber < 0 || portNumber > 65535)
+        return fail(QStringLiteral("--port must be 0 to 65535"));
+    HttpService::Options options;
+    options.threads = parser.value(threads).toInt(&ok);
+    if (!ok || options.threads < 1 || options.threads > 256)
+        return fail(QStringLiteral("--threads must be 1 to 256"));
+    DemoUser whom = DemoUser::Bayi;
+    const QString whomText = parser.value(demoUser);
+    if (whomText == QLatin1String("temsilci"))
+        whom = DemoUser::Temsilci;
+    else if (whomText != QLatin1String("bayi"))
+        return fail(QStringLiteral("--demo-user must be bayi or temsilci"));
+    if (parser.isSet(demoUser) && !parser.isSet(demo))
+        return fail(QStringLiteral("--demo-user needs --demo"));
+
+    try {
+        Storage storage(parser.value(data));
+
+        if (parser.isSet(clientVersion)) {
+            const int version = parser.value(clientVersion).toInt(&ok);
+            if (!ok || version < 1)
+                return fail(QStringLiteral("--client-version must be a positive number"));
+            storage.setClientVersion(version);
+        }
+        if (parser.isSet(installer)) {
+            QFile file(parser.value(installer));
+            if (!file.open(QIODevice::ReadOnly))
+                return fail(
+                    QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+            storage.storeInstaller(QStringLiteral("VelmoraSetup.exe"), storage.clientVersion(),
+                                   file.readAll());
+        }
+        if (parser.isSet(demo)) {
+            if (!fillDemoData(storage))
+                say(stdout,
+                    QStringLiteral("demo: the database already holds users; no demo data added"));
+            const QString computerId = BilgisayarIdAl();
+            if (computerId.isEmpty())
+                return fail(QStringLiteral("this computer has no identifier to register"));
+            registerDemoComputer(storage, whom, computerId);
+            const DemoCredentials login = demoCredentials(whom);
+            say(stdout, QStringLiteral("demo: computer %1 is registered to user %2, password %3")
+                            .arg(computerId, login.name, login.password));
+            const DemoCredentials other =
+                demoCredentials(whom == DemoUser::Bayi ? DemoUser::Temsilci : DemoUser::Bayi);
+            say(stdout,
+                QStringLiteral(
+                    "demo: the other demo user is %1, password %2 (start with --demo-user %3)")
+                    .arg(other.name, other.password,
+                         whom == DemoUser::Bayi ? QStringLiteral("temsilci")
+                                                : QStringLiteral("bayi")));
+        }
+
+        MethodTable methods;
+        addSessionMethods(methods);
+
+        HttpService service(storage, methods, options);
+        SignalWatch watch(service);
+        const int boundPort = service.bind(parser.value(address), portNumber);
+        if (boundPort < 0)
+            return fail(QStringLiteral("cannot listen on %1:%2")
+                            .arg(parser.value(address))
+                            .arg(portNumber));
+        say(stdout, QStringLiteral("listening on %1:%2").arg(parser.value(address)).arg(boundPort));
+        if (!service.run())
+            return fail(QStringLiteral("the service stopped unexpectedly"));
+    } catch (const StorageError& e) {
+        return fail(e.message());
+    }
+    return 0;
+}

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "session/kayitlar.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace velmora::server {
+
+// The database could not be opened, or a statement failed.
+class StorageError : public std::runtime_error {
+public:
+    explicit StorageError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A sales representative (satici).
+struct Representative {
+    qint32 no = 0; // 0: the database assigns one
+    QString name;
+    QString phone;
+    QString mail;
+};
+
+// A customer account (cari) of the distributor.
+struct CustomerAccount {
+    qint32 no = 0; // CARINO; 0: the database assigns one
+    QString code;  // CARIKOD, unique
+    QString name;
+    QString address1;
+    QString address2;
+    QString district;
+    QString city;
+    QString country;
+    QString phone1;
+    QString phone2;
+    QString mobile;
+    QString fax1;
+    QString fax2;
+    QString mail;
+    QString taxOffice;
+    QString taxNumber;
+    QString contact;
+    QString mainGroup;
+    QString subGroup;
+    QString specialCode;
+    qint32 representative = 0; // SATICINO, 0: none
+};
+
+// A user of the ordering client. Types 1 and 2 are representatives, 3 and 4 dealers.
+struct User {
+    qint32 no = 0; // SIRANO; 0: the database assigns one
+    QString name;
+    QString password;
+    qint32 active = 1;
+    qint32 type = 3;
+    QString mail;
+    qint32 account = 0;        // CARINO, 0: none (representatives choose one after login)
+    qint32 representative = 0; // SATICINO of a representative user, 0: the account's representative
+};
+
+// One line of the session log: a login lookup or a logout.
+struct SessionLogEntry {
+    qint64 no = 0;
+    QString event; // "giris" or "cikis"
+    QDateTime time;
+    QString remoteAddress;
+    TSonucBilgisi record; // every field but the password, which is never stored
+};
+
+// The server's SQLite database in one folder. Every thread that uses a Storage gets its own
+// connection; statements are parameterised and every write runs in one transaction.
+class Storage {
+public:
+    static constexpr const char* fileName = "velmora.sqlite";
+    static constexpr int schemaVersion = 1;
+
+    // Opens or creates the database in `folder` (created when missing) and brings its schema up to
+    // date. Throws StorageError.
+    explicit Storage(const QString& folder);
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    QString filePath() const { return m_file; }
+
+    // Demo and test data; each returns the number the row got.
+    qint32 addRepresentative(const Representative& representative);
+    qint32 addCustomerAccount(const CustomerAccount& account);
+    qint32 addUser(const User& user);
+    // Registers a computer identifier to a user, replacing an earlier registration.
+    void registerInstallation(const QString& computerId, qint32 userNo);
+    std::optional<qint32> userNoByName(const QString& name);
+    bool hasUsers();
+
+    QString setting(const QString& key, const QString& fallback = {});
+    void setSetting(const QString& key, const QString& value);
+    qint32 clientVersion();
+    void setClientVersion(qint32 version);
+
+    // The installer that GET /exe/VelmoraSetup.exe hands out: the newest one stored.
+    void storeInstaller(const QString& name, qint32 version, const QByteArray& bytes);
+    std::optional<QByteArray> currentInstaller();
+
+    // The session record of the user registered for a computer, with the current client version;
+    // nothing when the computer is unknown.
+    std::optional<TSonucBilgisi> sessionFor(const QString& computerId);
+    // What BuyukGetir answers for a computer, logged as a login in the same transaction: the
+    // user's record, or FVarmi false with the identifier and the current client version.
+    TSonucBilgisi loginRecord(const QString& computerId, const QString& remoteAddress);
+    void logSession(const QString& event, const TSonucBilgisi& record,
+                    const QString& remoteAddress);
+    QVector<SessionLogEntry> sessionLog();
+
+    // This thread's connection.
+    QSqlDatabase connection();
+
+    // Runs `work` in a read (deferred) or write (immediate) transaction on this thread's
+    // connection; rolls back when it throws.
+    template <class F> auto read(F&& work) -> std::invoke_result_t<F, QSqlDatabase&> {
+        return inTransaction("BEGIN", std::forward<F>(work));
+    }
+    template <class F> auto write(F&& work) -> std::invoke_result_t<F, QSqlDatabase&> {
+        return inTransaction("BEGIN IMMEDIATE", std::forward<F>(work));
+    }
+
+    // Prepares and runs one statement with positional values; throws StorageError.
+    static QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+private:
+    template <class F>
+    auto inTransaction(const char* begin, F&& work) -> std::invoke_result_t<F, QSqlDatabase&> {
+        QSqlDatabase db = connection();
+        run(db, QLatin1String(begin));
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<F, QSqlDatabase&>>) {
+                work(db);
+                run(db, QStringLiteral("COMMIT"));
+            } else {
+                auto result = work(db);
+                run(db, QStringLiteral("COMMIT"));
+                return result;
+            }
+        } catch (...) {
+            rollback(db);
+            throw;
+        }
+    }
+    static void rollback(QSqlDatabase& db);
+    void migrate();
+
+    quint64 m_id;
+    QString m_file;
+    QMutex m_mutex;
+    QStringList m_connections;
+};
+
+} // namespace velmora::server

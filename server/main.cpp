@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -116,6 +117,12 @@ int main(int argc, char* argv[])
         QStringLiteral("data"),
         QStringLiteral("Folder of the database, created when missing (default ./velmora-data)."), QStringLiteral("dir"),
         QStringLiteral("velmora-data"));
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("Use this PostgreSQL database instead of SQLite in --data: "
+                       "postgresql://user:password@host:port/dbname (a socket folder as host=/path or "
+                       "percent-encoded host). The database must exist; its schema is created on start."),
+        QStringLiteral("url"));
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Worker threads, one per client connected at once (default %1).")
                                          .arg(HttpService::Options{}.threads),
@@ -138,6 +145,7 @@ int main(int argc, char* argv[])
                                    QStringLiteral("count"), QStringLiteral("300"));
     parser.addOptions({address, port, data, threads, demo, demoUser, installer, clientVersion});
     parser.addOption(items);
+    parser.addOption(database);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
@@ -163,9 +171,14 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--items must be 0 to 5000000"));
     if (parser.isSet(items) && !parser.isSet(demo))
         return fail(QStringLiteral("--items needs --demo"));
+    if (parser.isSet(database) && parser.isSet(data))
+        return fail(QStringLiteral("--data and --database exclude each other"));
 
     try {
-        Storage storage(parser.value(data));
+        std::unique_ptr<Storage> opened =
+            parser.isSet(database) ? std::make_unique<Storage>(PostgresLocation::parse(parser.value(database)))
+                                   : std::make_unique<Storage>(parser.value(data));
+        Storage& storage = *opened;
 
         if (parser.isSet(clientVersion)) {
             const int version = parser.value(clientVersion).toInt(&ok);

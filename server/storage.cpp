@@ -5,8 +5,10 @@
 
 #include <QDir>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrlQuery>
 
 #include <atomic>
 #include <map>
@@ -20,12 +22,28 @@ std::atomic<quint64> nextConnectionSerial{1};
 
 const QString kClientVersionKey = QStringLiteral("istemci_surumu");
 
+// Writers take this transaction-level advisory lock on PostgreSQL, one at a time as SQLite's
+// BEGIN IMMEDIATE lets them.
+constexpr qint64 kWriteLock = 0x56454c4d4f5241; // "VELMORA"
+
+// What PostgreSQL needs before the first step: trigram indexes for the stock search and the
+// SQLite function instr() that the schema and the statements use.
+const QStringList& postgresPrelude()
+{
+    static const QStringList statements{
+        QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION instr(text, text) RETURNS integer"
+                       " LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS 'SELECT strpos($1, $2)'"),
+    };
+    return statements;
+}
+
 // Schema steps by version; a database at version N runs the steps after N, each in one
 // transaction. Later business tables (stock, prices, basket, orders, movements, files,
 // announcements) come as further steps.
-const QVector<QStringList>& migrations()
+QVector<QStringList> migrations(Engine engine)
 {
-    static const QVector<QStringList> steps{
+    QVector<QStringList> steps{
         {
             QStringLiteral("CREATE TABLE IF NOT EXISTS ayarlar ("
                            " ANAHTAR TEXT PRIMARY KEY,"
@@ -100,12 +118,19 @@ const QVector<QStringList>& migrations()
                            " SURUM INTEGER NOT NULL,"
                            " ICERIK BLOB NOT NULL,"
                            " ZAMAN TEXT NOT NULL)"),
-            QStringLiteral("INSERT OR IGNORE INTO ayarlar (ANAHTAR, DEGER) VALUES ('istemci_surumu', '%1')")
+            QStringLiteral("INSERT INTO ayarlar (ANAHTAR, DEGER) VALUES ('istemci_surumu', '%1')"
+                           " ON CONFLICT DO NOTHING")
                 .arg(VELMORA_CLIENT_VERSION),
-            QStringLiteral("INSERT OR IGNORE INTO ayarlar (ANAHTAR, DEGER) VALUES ('kayan_yazi', '')"),
+            QStringLiteral("INSERT INTO ayarlar (ANAHTAR, DEGER) VALUES ('kayan_yazi', '') ON CONFLICT DO NOTHING"),
         },
-        orderingSchema(),
+        orderingSchema(engine),
     };
+    if (engine == Engine::PostgreSQL)
+        steps.first() = postgresPrelude() + steps.first();
+    for (QStringList& step : steps) {
+        for (QString& statement : step)
+            statement = schemaSql(engine, statement);
+    }
     return steps;
 }
 
@@ -118,6 +143,11 @@ QString now()
 QVariant orNull(qint32 number)
 {
     return number == 0 ? QVariant() : QVariant(number);
+}
+
+QString passwordless(const QUrl& url)
+{
+    return url.toDisplayString(QUrl::RemovePassword);
 }
 
 qint32 readClientVersion(QSqlDatabase& db)
@@ -204,12 +234,184 @@ StorageError::StorageError(const QString& message)
 {
 }
 
+Engine engineOf(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
+}
+
+PostgresLocation PostgresLocation::parse(const QString& text)
+{
+    const QString usage = QStringLiteral("beklenen biçim: postgresql://kullanıcı:şifre@sunucu:port/veritabanı");
+    // QUrl takes no "/" in a host name, so a percent-encoded socket folder is cut out first.
+    static const QRegularExpression encodedHost(
+        QStringLiteral("^(postgres(?:ql)?://(?:[^@/?#]*@)?)(%2[Ff][^:/?#]*)(.*)$"));
+    QString rest = text.trimmed();
+    PostgresLocation location;
+    if (const auto match = encodedHost.match(rest); match.hasMatch()) {
+        location.host = QUrl::fromPercentEncoding(match.captured(2).toUtf8());
+        rest = match.captured(1) + match.captured(3);
+    }
+    const QUrl url(rest, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
+        throw StorageError(QStringLiteral("Geçersiz veritabanı adresi (%1)").arg(usage));
+    if (location.host.isEmpty())
+        location.host = url.host();
+    location.port = url.port(-1);
+    location.user = url.userName();
+    location.password = url.password();
+    location.database = url.path().mid(1);
+    if (location.database.isEmpty() || location.database.contains(QLatin1Char('/')))
+        throw StorageError(
+            QStringLiteral("Veritabanı adresinde veritabanı adı yok: %1 (%2)").arg(passwordless(url), usage));
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto& [key, value] : items) {
+        if (key == QLatin1String("host"))
+            location.host = value;
+        else if (key == QLatin1String("port"))
+            location.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            location.user = value;
+        else if (key == QLatin1String("password"))
+            location.password = value;
+        else if (key == QLatin1String("dbname"))
+            location.database = value;
+        else if (!key.isEmpty() && !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char(' ')))
+            location.options << key + QLatin1Char('=') + value;
+        else
+            throw StorageError(QStringLiteral("Veritabanı adresinde geçersiz seçenek: %1").arg(key));
+    }
+    return location;
+}
+
+QString PostgresLocation::display() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(user);
+    if (!host.startsWith(QLatin1Char('/')))
+        url.setHost(host);
+    url.setPort(port);
+    url.setPath(QLatin1Char('/') + database);
+    QString text = url.toDisplayString();
+    if (host.startsWith(QLatin1Char('/')))
+        text += QStringLiteral(" (soket klasörü %1)").arg(host);
+    return text;
+}
+
+QString PostgresLocation::url() const
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(user);
+    url.setPassword(password);
+    url.setPath(QLatin1Char('/') + database);
+    QUrlQuery query;
+    if (!host.isEmpty())
+        query.addQueryItem(QStringLiteral("host"), host);
+    if (port > 0)
+        query.addQueryItem(QStringLiteral("port"), QString::number(port));
+    for (const QString& option : options)
+        query.addQueryItem(option.section(QLatin1Char('='), 0, 0), option.section(QLatin1Char('='), 1));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QSqlDatabase openPostgres(const QString& connectionName, const PostgresLocation& location)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw StorageError(QStringLiteral("PostgreSQL sürücüsü (QPSQL) yüklü değil; Debian'da libqt6sql6-psql "
+                                          "paketi kurulmalı. Yüklü sürücüler: %1")
+                               .arg(QSqlDatabase::drivers().join(QStringLiteral(", "))));
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        if (!location.host.isEmpty())
+            db.setHostName(location.host);
+        if (location.port > 0)
+            db.setPort(location.port);
+        db.setUserName(location.user);
+        db.setPassword(location.password);
+        db.setDatabaseName(location.database);
+        QStringList options = location.options;
+        // An unreachable server fails within seconds, not libpq's default of waiting for ever.
+        if (options.filter(QRegularExpression(QStringLiteral("^connect_timeout="))).isEmpty())
+            options << QStringLiteral("connect_timeout=10");
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+        if (db.isValid() && db.open())
+            return db;
+        error = db.isValid() ? db.lastError().text() : QStringLiteral("QPSQL sürücüsü yüklenemedi");
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    throw StorageError(
+        QStringLiteral("PostgreSQL veritabanına bağlanılamadı (%1): %2").arg(location.display(), error.trimmed()));
+}
+
+QString schemaSql(Engine engine, const QString& statement)
+{
+    if (engine == Engine::SQLite || !statement.startsWith(QLatin1String("CREATE TABLE")))
+        return statement;
+    static const QRegularExpression autoKey(QStringLiteral("\\bINTEGER PRIMARY KEY(?: AUTOINCREMENT)?(?=\\s*[,)])"));
+    static const QRegularExpression real(QStringLiteral("\\bREAL\\b"));
+    static const QRegularExpression blob(QStringLiteral("\\bBLOB\\b"));
+    static const QRegularExpression text(QStringLiteral("\\bTEXT\\b"));
+    QString sql = statement;
+    sql.replace(autoKey, QStringLiteral("INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+    sql.replace(real, QStringLiteral("DOUBLE PRECISION"));
+    sql.replace(blob, QStringLiteral("BYTEA"));
+    sql.replace(text, QStringLiteral("TEXT COLLATE \"C\""));
+    return sql;
+}
+
+qint32 insertRow(QSqlDatabase& db, const QString& table, const QString& keyColumn, qint32 id,
+                 const QStringList& columns, const QVariantList& values)
+{
+    QStringList names = columns;
+    QVariantList all = values;
+    if (id != 0) {
+        names.prepend(keyColumn);
+        all.prepend(id);
+    }
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), names.size());
+    QSqlQuery q =
+        Storage::run(db,
+                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+                         .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), keyColumn),
+                     all);
+    if (!q.next())
+        throw StorageError(QStringLiteral("Eklenen satırın numarası okunamadı (%1)").arg(table));
+    const qint32 no = q.value(0).toInt();
+    q.finish();
+    if (id != 0)
+        syncKeySequence(db, table, keyColumn);
+    return no;
+}
+
+void syncKeySequence(QSqlDatabase& db, const QString& table, const QString& keyColumn)
+{
+    if (engineOf(db) != Engine::PostgreSQL)
+        return;
+    Storage::run(
+        db,
+        QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), (SELECT MAX(%2) FROM %1))").arg(table, keyColumn),
+        {table, keyColumn.toLower()});
+}
+
 Storage::Storage(const QString& folder)
     : m_id(nextStorageId++)
 {
     if (!QDir().mkpath(folder))
         throw StorageError(QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(folder));
     m_file = QDir(folder).absoluteFilePath(QLatin1String(fileName));
+    migrate();
+}
+
+Storage::Storage(const PostgresLocation& location)
+    : m_id(nextStorageId++)
+    , m_engine(Engine::PostgreSQL)
+    , m_postgres(location)
+    , m_file(location.display())
+{
     migrate();
 }
 
@@ -229,7 +431,9 @@ QSqlDatabase Storage::connection()
         return QSqlDatabase::database(found->second, false);
 
     const QString name = QStringLiteral("velmora-server-%1-%2").arg(m_id).arg(nextConnectionSerial++);
-    {
+    if (m_engine == Engine::PostgreSQL) {
+        openPostgres(name, m_postgres);
+    } else {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(m_file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -254,7 +458,19 @@ QSqlDatabase Storage::connection()
 QSqlQuery Storage::run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    // Forward-only queries of the PostgreSQL driver read rows one at a time off the connection, so a
+    // second statement while one is still being read would lose the first one's rows: there a
+    // query takes its whole result at once.
+    const bool postgres = engineOf(db) == Engine::PostgreSQL;
+    query.setForwardOnly(!postgres);
+    // PostgreSQL prepares only queries and data changes, so a statement without values (schema,
+    // transaction control) goes as it is.
+    if (values.isEmpty() && postgres) {
+        if (!query.exec(sql))
+            throw StorageError(
+                QStringLiteral("Veritabanı komutu çalışmadı: %1 (%2)").arg(query.lastError().text(), sql));
+        return query;
+    }
     if (!query.prepare(sql))
         throw StorageError(
             QStringLiteral("Veritabanı komutu hazırlanamadı: %1 (%2)").arg(query.lastError().text(), sql));
@@ -270,6 +486,26 @@ QSqlQuery Storage::run(QSqlDatabase& db, const QString& sql, const QVariantList&
     return query;
 }
 
+void Storage::begin(QSqlDatabase& db, bool writing)
+{
+    if (m_engine == Engine::SQLite) {
+        run(db, writing ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        return;
+    }
+    // Readers see one snapshot, as a SQLite read transaction does; writers wait for each other.
+    if (!writing) {
+        run(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+        return;
+    }
+    run(db, QStringLiteral("BEGIN"));
+    try {
+        run(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+    } catch (...) {
+        rollback(db);
+        throw;
+    }
+}
+
 void Storage::rollback(QSqlDatabase& db)
 {
     QSqlQuery query(db);
@@ -278,12 +514,12 @@ void Storage::rollback(QSqlDatabase& db)
 
 void Storage::migrate()
 {
-    write([](QSqlDatabase& db) {
+    write([this](QSqlDatabase& db) {
         run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS schema_surumu (SURUM INTEGER NOT NULL)"));
         QSqlQuery current = run(db, QStringLiteral("SELECT MAX(SURUM) FROM schema_surumu"));
         const int version = current.next() ? current.value(0).toInt() : 0;
         current.finish();
-        const auto& steps = migrations();
+        const auto steps = migrations(m_engine);
         if (version > steps.size())
             throw StorageError(QStringLiteral("Veritabanı bu sunucudan yeni (şema %1, en çok %2 bilinir)")
                                    .arg(version)
@@ -300,38 +536,32 @@ void Storage::migrate()
 qint32 Storage::addRepresentative(const Representative& r)
 {
     return write([&](QSqlDatabase& db) {
-        QSqlQuery q =
-            run(db, QStringLiteral("INSERT INTO saticilar (SATICINO, ADI, TELEFON, MAIL) VALUES (?, ?, ?, ?)"),
-                {orNull(r.no), r.name, r.phone, r.mail});
-        return q.lastInsertId().toInt();
+        return insertRow(db, QStringLiteral("saticilar"), QStringLiteral("SATICINO"), r.no,
+                         {QStringLiteral("ADI"), QStringLiteral("TELEFON"), QStringLiteral("MAIL")},
+                         {r.name, r.phone, r.mail});
     });
 }
 
 qint32 Storage::addCustomerAccount(const CustomerAccount& a)
 {
     return write([&](QSqlDatabase& db) {
-        QSqlQuery q = run(
-            db,
-            QStringLiteral("INSERT INTO cariler (CARINO, CARIKOD, CARIADI, ADRES1, ADRES2, ILCE, SEHIR,"
-                           " ULKE, TEL1, TEL2, GSM, FAX1, FAX2, EMAIL, VERGIDAIRESI, VERGINO, YETKILI,"
-                           " ANAGRUP, ALTGRUP, OZELKOD, SATICINO)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {orNull(a.no), a.code,      a.name,    a.address1,  a.address2, a.district,    a.city,
-             a.country,    a.phone1,    a.phone2,  a.mobile,    a.fax1,     a.fax2,        a.mail,
-             a.taxOffice,  a.taxNumber, a.contact, a.mainGroup, a.subGroup, a.specialCode, orNull(a.representative)});
-        return q.lastInsertId().toInt();
+        return insertRow(db, QStringLiteral("cariler"), QStringLiteral("CARINO"), a.no,
+                         QStringLiteral("CARIKOD CARIADI ADRES1 ADRES2 ILCE SEHIR ULKE TEL1 TEL2 GSM FAX1 FAX2 EMAIL"
+                                        " VERGIDAIRESI VERGINO YETKILI ANAGRUP ALTGRUP OZELKOD SATICINO")
+                             .split(QLatin1Char(' ')),
+                         {a.code,    a.name,      a.address1, a.address2,    a.district,
+                          a.city,    a.country,   a.phone1,   a.phone2,      a.mobile,
+                          a.fax1,    a.fax2,      a.mail,     a.taxOffice,   a.taxNumber,
+                          a.contact, a.mainGroup, a.subGroup, a.specialCode, orNull(a.representative)});
     });
 }
 
 qint32 Storage::addUser(const User& u)
 {
     return write([&](QSqlDatabase& db) {
-        QSqlQuery q = run(
-            db,
-            QStringLiteral("INSERT INTO kullanicilar (SIRANO, ADI, SIFRE, AKTIF, MUSTERITIPI, MAIL,"
-                           " CARINO, SATICINO) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {orNull(u.no), u.name, u.password, u.active, u.type, u.mail, orNull(u.account), orNull(u.representative)});
-        return q.lastInsertId().toInt();
+        return insertRow(db, QStringLiteral("kullanicilar"), QStringLiteral("SIRANO"), u.no,
+                         QStringLiteral("ADI SIFRE AKTIF MUSTERITIPI MAIL CARINO SATICINO").split(QLatin1Char(' ')),
+                         {u.name, u.password, u.active, u.type, u.mail, orNull(u.account), orNull(u.representative)});
     });
 }
 

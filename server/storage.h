@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <QVector>
 
@@ -79,20 +80,74 @@ struct SessionLogEntry {
     TSonucBilgisi record; // every field but the password, which is never stored
 };
 
-// The server's SQLite database in one folder. Every thread that uses a Storage gets its own
-// connection; statements are parameterised and every write runs in one transaction.
+// The two database engines. Statements are written once where both accept them; the few
+// places where they differ ask the connection's engine (see the dialect helpers below).
+enum class Engine {
+    SQLite,
+    PostgreSQL,
+};
+
+Engine engineOf(const QSqlDatabase& db);
+
+// Where a PostgreSQL database is, read from a URL such as
+// postgresql://user:password@host:5432/velmora. The host may be a socket folder, written
+// percent-encoded (postgresql://postgres@%2Ftmp%2Fsock/velmora) or as a host= query item; other
+// query items (sslmode, connect_timeout, ...) go to the client library as they are.
+struct PostgresLocation {
+    QString host; // name, address or socket folder; empty: the client library's default
+    int port = -1;
+    QString user;
+    QString password;
+    QString database;
+    QStringList options; // key=value
+    // Throws StorageError for a text that is no usable postgresql:// URL.
+    static PostgresLocation parse(const QString& url);
+    // The URL without its password, for messages.
+    QString display() const;
+    // The URL with every part, the host as a host= query item.
+    QString url() const;
+};
+
+// Opens a PostgreSQL connection under `connectionName`; throws StorageError with the reason
+// when the driver is missing or the server cannot be reached.
+QSqlDatabase openPostgres(const QString& connectionName, const PostgresLocation& location);
+
+// --- Dialect helpers ---------------------------------------------------------------------------
+
+// A schema statement written for SQLite, in the other engine's words: REAL is DOUBLE PRECISION
+// (PostgreSQL's REAL has 4 bytes), BLOB is BYTEA, an INTEGER PRIMARY KEY that the database
+// assigns is an identity column, and TEXT compares byte by byte (COLLATE "C") as in SQLite.
+QString schemaSql(Engine engine, const QString& sqliteStatement);
+
+// Inserts one row and returns the key the row got: `id` when it is not 0, else the database's
+// next one. On PostgreSQL an explicit key moves the identity's sequence past it, so that later
+// rows without a key do not collide with it.
+qint32 insertRow(QSqlDatabase& db, const QString& table, const QString& keyColumn, qint32 id,
+                 const QStringList& columns, const QVariantList& values);
+
+// After rows with explicit keys: moves the key's sequence past the largest key (PostgreSQL only).
+void syncKeySequence(QSqlDatabase& db, const QString& table, const QString& keyColumn);
+
+// The server's database: SQLite in one folder, or a PostgreSQL database. Every thread that uses a
+// Storage gets its own connection; statements are parameterised and every write runs in one
+// transaction, writers one at a time on both engines.
 class Storage {
 public:
     static constexpr const char* fileName = "velmora.sqlite";
     static constexpr int schemaVersion = 1;
 
-    // Opens or creates the database in `folder` (created when missing) and brings its schema up to
-    // date. Throws StorageError.
+    // Opens or creates the SQLite database in `folder` (created when missing) and brings its schema
+    // up to date. Throws StorageError.
     explicit Storage(const QString& folder);
+    // Opens the PostgreSQL database at `location` (it must exist) and brings its schema up to date.
+    // Throws StorageError.
+    explicit Storage(const PostgresLocation& location);
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
 
+    Engine engine() const { return m_engine; }
+    // The SQLite file, or the PostgreSQL URL without its password.
     QString filePath() const { return m_file; }
 
     // Demo and test data; each returns the number the row got.
@@ -129,21 +184,21 @@ public:
     // connection; rolls back when it throws.
     template <class F> auto read(F&& work) -> std::invoke_result_t<F, QSqlDatabase&>
     {
-        return inTransaction("BEGIN", std::forward<F>(work));
+        return inTransaction(false, std::forward<F>(work));
     }
     template <class F> auto write(F&& work) -> std::invoke_result_t<F, QSqlDatabase&>
     {
-        return inTransaction("BEGIN IMMEDIATE", std::forward<F>(work));
+        return inTransaction(true, std::forward<F>(work));
     }
 
     // Prepares and runs one statement with positional values; throws StorageError.
     static QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 private:
-    template <class F> auto inTransaction(const char* begin, F&& work) -> std::invoke_result_t<F, QSqlDatabase&>
+    template <class F> auto inTransaction(bool writing, F&& work) -> std::invoke_result_t<F, QSqlDatabase&>
     {
         QSqlDatabase db = connection();
-        run(db, QLatin1String(begin));
+        begin(db, writing);
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, QSqlDatabase&>>) {
                 work(db);
@@ -158,10 +213,13 @@ private:
             throw;
         }
     }
+    void begin(QSqlDatabase& db, bool writing);
     static void rollback(QSqlDatabase& db);
     void migrate();
 
     quint64 m_id;
+    Engine m_engine = Engine::SQLite;
+    PostgresLocation m_postgres;
     QString m_file;
     QMutex m_mutex;
     QStringList m_connections;

@@ -467,14 +467,15 @@ bool TForm1::FormCloseQuery()
 {
     if (m_cikisBasladi)
         return true;
-    if (_sepettevar &&
-        MesajVer(QStringLiteral("Sepette ürünler bulunmaktadır. !\r\nKontrol Etmek İster misiniz !"),
-                 MessageKind::Confirmation, velmora::mbYes | velmora::mbNo, 0, velmora::mbYes) == velmora::mrYes) {
+    if (_sepettevar && MesajVer(QStringLiteral("Sepette ürünler bulunmaktadır. !\r\nKontrol Etmek İster misiniz !"),
+                                MessageKind::Confirmation, velmora::MessageButton::Yes | velmora::MessageButton::No, 0,
+                                velmora::MessageButton::Yes) == velmora::MessageResult::Yes) {
         sPageControl1->setCurrentWidget(ssepet);
         return false;
     }
     if (MesajVer(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"), MessageKind::Confirmation,
-                 velmora::mbYes | velmora::mbNo, 0, velmora::mbYes) != velmora::mrYes)
+                 velmora::MessageButton::Yes | velmora::MessageButton::No, 0,
+                 velmora::MessageButton::Yes) != velmora::MessageResult::Yes)
         return false;
     CikisGonder();
     return true;

@@ -31,10 +31,6 @@
 using velmora::CellKind;
 using velmora::GridColumn;
 using velmora::guarded;
-using velmora::mbNo;
-using velmora::mbOK;
-using velmora::mbYes;
-using velmora::mrYes;
 
 namespace {
 
@@ -354,8 +350,8 @@ void TForm1::SatrSil1Click()
         return;
     const int sirano = sepet.value(satir, sepet.fieldIndex(QStringLiteral("SIRANO"))).toInt();
     sepet.locate(QStringLiteral("SIRANO"), sirano);
-    if (MesajVer(QStringLiteral("Satırı silmek istiyor musunuz "), MessageKind::Confirmation, mbYes | mbNo, 0, mbNo) !=
-        mrYes)
+    if (MesajVer(QStringLiteral("Satırı silmek istiyor musunuz "), MessageKind::Confirmation,
+                 MessageButton::Yes | MessageButton::No, 0, MessageButton::No) != MessageResult::Yes)
         return;
     if (!BaglantiKontrol(bagc, 1))
         return;
@@ -367,15 +363,15 @@ void TForm1::SatrSil1Click()
     }
     bagc.close();
     SepetiYenile();
-    MesajVer(QStringLiteral("Satır silindi !"), MessageKind::Information, mbOK, 0, mbOK);
+    MesajVer(QStringLiteral("Satır silindi !"), MessageKind::Information, MessageButton::OK, 0, MessageButton::OK);
 }
 
 void TForm1::HepsiniSil1Click()
 {
     if (!sepet.isOpen() || sepet.isEmpty())
         return;
-    if (MesajVer(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), MessageKind::Confirmation, mbYes | mbNo, 0,
-                 mbNo) != mrYes)
+    if (MesajVer(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), MessageKind::Confirmation,
+                 MessageButton::Yes | MessageButton::No, 0, MessageButton::No) != MessageResult::Yes)
         return;
     if (!BaglantiKontrol(bagc, 1))
         return;
@@ -383,7 +379,7 @@ void TForm1::HepsiniSil1Click()
         TServerMethods1Client proxy(bagc);
         proxy.SepetHepsiniSil(kopyasi(sbilgi));
     }
-    MesajVer(QStringLiteral("Sepet Silindi !"), MessageKind::Information, mbOK, 0, mbOK);
+    MesajVer(QStringLiteral("Sepet Silindi !"), MessageKind::Information, MessageButton::OK, 0, MessageButton::OK);
     bagc.close();
     SepetiYenile();
 }
@@ -468,7 +464,9 @@ void TForm1::kargocomboChange()
 
 void TForm1::Button1Click()
 {
-    auto uyar = [](const QString& metin) { MesajVer(metin, MessageKind::Warning, mbOK, 0, mbOK); };
+    auto uyar = [](const QString& metin) {
+        MesajVer(metin, MessageKind::Warning, MessageButton::OK, 0, MessageButton::OK);
+    };
     if (!SeciliVarmi(sepet)) {
         uyar(QStringLiteral("Gönderilecek Parça Yok "));
         return;
@@ -499,11 +497,13 @@ void TForm1::Button1Click()
     if (onay.exec() != QDialog::Accepted)
         return;
     if (SiparisiGonder(teslimbox->currentId(), boxkargo->currentId(), kargoFirmasi)) {
-        MesajVer(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information, mbOK, 0, mbOK);
+        MesajVer(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information, MessageButton::OK, 0,
+                 MessageButton::OK);
         SepetiYenile();
         aciklamagir->clear();
     } else {
-        MesajVer(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error, mbOK, 0, mbOK);
+        MesajVer(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error, MessageButton::OK, 0,
+                 MessageButton::OK);
     }
 }
 

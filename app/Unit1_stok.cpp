@@ -162,8 +162,8 @@ void TForm1::AramaBaslat()
 {
     sPageControl1->setCurrentWidget(sstoklistesi);
     if (araedit->text().trimmed().size() < 3) {
-        MesajVer(QStringLiteral("Lütfen en az 3 harf giriniz !"), MessageKind::Warning, velmora::mbOK, 0,
-                 velmora::mbOK);
+        MesajVer(QStringLiteral("Lütfen en az 3 harf giriniz !"), MessageKind::Warning, velmora::MessageButton::OK, 0,
+                 velmora::MessageButton::OK);
         return;
     }
     araedit->setEnabled(false);
@@ -198,7 +198,8 @@ void TForm1::AramaBaslat()
             araedit->setFocus();
             gifstokara->stop();
             if (sonuc->hata) {
-                MesajVer(QString::fromUtf8(kBaglantiKurulamiyor), MessageKind::Error, velmora::mbOK, 0, velmora::mbOK);
+                MesajVer(QString::fromUtf8(kBaglantiKurulamiyor), MessageKind::Error, velmora::MessageButton::OK, 0,
+                         velmora::MessageButton::OK);
                 if (stok.isOpen())
                     stok.emptyDataSet();
                 sekmeBasligi(sstoklistesi, QStringLiteral("Stok Listesi"));

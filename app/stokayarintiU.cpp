@@ -300,8 +300,8 @@ void Tstokayarinti::ResimYukle(velmora::ServerConnection& bagc, int stokno)
             }
         }
     } catch (const std::exception& e) {
-        velmora::showMessage({QString::fromUtf8(e.what()), velmora::MessageKind::Error, velmora::mbOK, velmora::mbOK,
-                              velmora::MessageSource::StandardBox});
+        velmora::showMessage({QString::fromUtf8(e.what()), velmora::MessageKind::Error, velmora::MessageButton::OK,
+                              velmora::MessageButton::OK, velmora::MessageSource::StandardBox});
     }
     bagc.close();
 }

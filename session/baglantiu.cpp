@@ -8,10 +8,10 @@
 
 using namespace std::chrono_literals;
 
-int MesajVer(const QString& metin, MessageKind tip, MessageButtons dugmeler, int /*yardimBaglami*/,
-             MessageButton varsayilan)
+MessageResult MesajVer(const QString& metin, MessageKind tip, MessageButtons dugmeler, int /*yardimBaglami*/,
+                       MessageButton varsayilan)
 {
-    int sonuc = velmora::mrNone;
+    MessageResult sonuc = MessageResult::None;
     velmora::runOnUiThreadAndWait(qApp, [&] {
         sonuc = velmora::showMessage({metin, tip, dugmeler, varsayilan, velmora::MessageSource::Message});
     });
@@ -31,7 +31,8 @@ bool BaglantiKontrol(velmora::ServerConnection& baglanti, int mesajgoster)
         }
     }
     if (!baglanti.isOpen() && mesajgoster == 1)
-        MesajVer(QString::fromUtf8(kBaglantiKurulamiyor), MessageKind::Error, velmora::mbOK, 0, velmora::mbOK);
+        MesajVer(QString::fromUtf8(kBaglantiKurulamiyor), MessageKind::Error, velmora::MessageButton::OK, 0,
+                 velmora::MessageButton::OK);
     return baglanti.isOpen();
 }
 

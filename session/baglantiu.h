@@ -13,12 +13,13 @@
 using velmora::MessageButton;
 using velmora::MessageButtons;
 using velmora::MessageKind;
+using velmora::MessageResult;
 
 // The program's message box: Turkish title and captions by kind, the kind's sound, the default
-// button focused. Returns the modal result (mrYes 6, mrNo 7, mrOk 1, ...). Any thread may call
+// button focused. Returns the button that answered it. Any thread may call
 // it; the dialog runs on the user-interface thread.
-int MesajVer(const QString& metin, MessageKind tip, MessageButtons dugmeler, int yardimBaglami,
-             MessageButton varsayilan);
+MessageResult MesajVer(const QString& metin, MessageKind tip, MessageButtons dugmeler, int yardimBaglami,
+                       MessageButton varsayilan);
 
 inline constexpr const char* kBaglantiKurulamiyor = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!";
 

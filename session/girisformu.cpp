@@ -198,8 +198,8 @@ bool Tgirisform::eventFilter(QObject* watched, QEvent* event)
 void Tgirisform::bosAlanUyarisi(QLineEdit* alan, const QString& metin)
 {
     systemHooks().playSound(velmora::SystemSound::Hand);
-    velmora::showMessage(
-        {metin, MessageKind::Warning, velmora::mbOK, velmora::mbOK, velmora::MessageSource::StandardBox});
+    velmora::showMessage({metin, MessageKind::Warning, velmora::MessageButton::OK, velmora::MessageButton::OK,
+                          velmora::MessageSource::StandardBox});
     alan->selectAll();
     alan->setFocus();
 }
@@ -293,8 +293,8 @@ void Tgirisform::girisiGeriAl()
 void Tgirisform::Devamet(const QString& adres)
 {
     if (adres.trimmed().isEmpty()) {
-        MesajVer(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"), MessageKind::Error, velmora::mbOK, 0,
-                 velmora::mbOK);
+        MesajVer(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"), MessageKind::Error,
+                 velmora::MessageButton::OK, 0, velmora::MessageButton::OK);
         Button1->setEnabled(true);
         return;
     }
@@ -314,7 +314,8 @@ void Tgirisform::Devamet(const QString& adres)
         this, [durum, iptal, klon, id = idsi] { durum->dogrusonuc = GirisBilgisiAl(*klon, id, durum->kayit, *iptal); },
         [this, durum] {
             if (!durum->dogrusonuc) {
-                MesajVer(QStringLiteral("Bağlantı Kurulamadı !"), MessageKind::Error, velmora::mbOK, 0, velmora::mbOK);
+                MesajVer(QStringLiteral("Bağlantı Kurulamadı !"), MessageKind::Error, velmora::MessageButton::OK, 0,
+                         velmora::MessageButton::OK);
                 girisiGeriAl();
                 return;
             }
@@ -335,7 +336,7 @@ void Tgirisform::Devamet(const QString& adres)
                 }
             }
             MesajVer(QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"), MessageKind::Warning,
-                     velmora::mbOK, 0, velmora::mbOK);
+                     velmora::MessageButton::OK, 0, velmora::MessageButton::OK);
             girisiGeriAl();
         });
 }

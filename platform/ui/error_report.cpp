@@ -14,7 +14,7 @@ void installErrorReport()
     // elsewhere is shown there too, since widgets belong to that thread alone.
     setErrorReporter([](const QString& text) {
         runOnUiThreadAndWait(qApp, [&text] {
-            showMessage({text, MessageKind::Error, mbOK, mbOK, MessageSource::ErrorReport});
+            showMessage({text, MessageKind::Error, MessageButton::OK, MessageButton::OK, MessageSource::ErrorReport});
         });
     });
     systemHooks().playSound = [](SystemSound) { QApplication::beep(); };

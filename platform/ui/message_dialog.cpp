@@ -31,49 +31,49 @@ MessageHook& messageHook()
 std::atomic<int> g_messageFontSize{15};
 
 // Buttons in the order they stand in the row, each with its result.
-constexpr std::array<std::pair<MessageButton, ModalResult>, 12> kButtonOrder{{
-    {mbYes, mrYes},
-    {mbYesToAll, mrYesToAll},
-    {mbNo, mrNo},
-    {mbNoToAll, mrNoToAll},
-    {mbOK, mrOk},
-    {mbAbort, mrAbort},
-    {mbRetry, mrRetry},
-    {mbIgnore, mrIgnore},
-    {mbAll, mrAll},
-    {mbCancel, mrCancel},
-    {mbClose, mrClose},
-    {mbHelp, mrHelp},
+constexpr std::array<std::pair<MessageButton, MessageResult>, 12> kButtonOrder{{
+    {MessageButton::Yes, MessageResult::Yes},
+    {MessageButton::YesToAll, MessageResult::YesToAll},
+    {MessageButton::No, MessageResult::No},
+    {MessageButton::NoToAll, MessageResult::NoToAll},
+    {MessageButton::OK, MessageResult::Ok},
+    {MessageButton::Abort, MessageResult::Abort},
+    {MessageButton::Retry, MessageResult::Retry},
+    {MessageButton::Ignore, MessageResult::Ignore},
+    {MessageButton::All, MessageResult::All},
+    {MessageButton::Cancel, MessageResult::Cancel},
+    {MessageButton::Close, MessageResult::Close},
+    {MessageButton::Help, MessageResult::Help},
 }};
 
-QString resultName(ModalResult result)
+QString resultName(MessageResult result)
 {
     switch (result) {
-    case mrOk:
+    case MessageResult::Ok:
         return QStringLiteral("mrOk");
-    case mrCancel:
+    case MessageResult::Cancel:
         return QStringLiteral("mrCancel");
-    case mrAbort:
+    case MessageResult::Abort:
         return QStringLiteral("mrAbort");
-    case mrRetry:
+    case MessageResult::Retry:
         return QStringLiteral("mrRetry");
-    case mrIgnore:
+    case MessageResult::Ignore:
         return QStringLiteral("mrIgnore");
-    case mrYes:
+    case MessageResult::Yes:
         return QStringLiteral("mrYes");
-    case mrNo:
+    case MessageResult::No:
         return QStringLiteral("mrNo");
-    case mrClose:
+    case MessageResult::Close:
         return QStringLiteral("mrClose");
-    case mrHelp:
+    case MessageResult::Help:
         return QStringLiteral("mrHelp");
-    case mrAll:
+    case MessageResult::All:
         return QStringLiteral("mrAll");
-    case mrNoToAll:
+    case MessageResult::NoToAll:
         return QStringLiteral("mrNoToAll");
-    case mrYesToAll:
+    case MessageResult::YesToAll:
         return QStringLiteral("mrYesToAll");
-    case mrNone:
+    case MessageResult::None:
         break;
     }
     return QStringLiteral("mrNone");
@@ -153,30 +153,30 @@ public:
         content->addWidget(text, 1);
 
         // An empty set would leave no way to answer: such a request gets an OK button.
-        const MessageButtons buttons = request.buttons != 0 ? request.buttons : MessageButtons(mbOK);
+        const MessageButtons buttons = request.buttons ? request.buttons : MessageButtons(MessageButton::OK);
         auto* row = new QHBoxLayout;
         row->addStretch(1);
         QList<QPushButton*> made;
-        ModalResult lastResult = mrNone;
+        MessageResult lastResult = MessageResult::None;
         QPushButton* defaultButton = nullptr;
         for (const auto& [button, result] : kButtonOrder) {
-            if ((buttons & button) == 0)
+            if (!buttons.testFlag(button))
                 continue;
             auto* push = new QPushButton(buttonCaption(button), this);
             push->setObjectName(resultName(result));
             push->setAutoDefault(true);
-            connect(push, &QPushButton::clicked, this, [this, r = result] { done(r); });
+            connect(push, &QPushButton::clicked, this, [this, r = result] { done(int(r)); });
             row->addWidget(push);
             made.append(push);
             lastResult = result;
             if (button == request.defaultButton)
                 defaultButton = push;
-            if (button == mbCancel)
-                m_escapeResult = mrCancel;
-            else if (button == mbNo && m_escapeResult != mrCancel)
-                m_escapeResult = mrNo;
+            if (button == MessageButton::Cancel)
+                m_escapeResult = MessageResult::Cancel;
+            else if (button == MessageButton::No && m_escapeResult != MessageResult::Cancel)
+                m_escapeResult = MessageResult::No;
         }
-        if (made.size() == 1 && m_escapeResult == mrNone)
+        if (made.size() == 1 && m_escapeResult == MessageResult::None)
             m_escapeResult = lastResult;
         if (!defaultButton)
             defaultButton = made.front();
@@ -214,18 +214,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Cancel)) {
-            if (m_escapeResult != mrNone)
-                done(m_escapeResult);
+            if (m_escapeResult != MessageResult::None)
+                done(int(m_escapeResult));
             return;
         }
         QDialog::keyPressEvent(event);
     }
 
     // Closing the window (and any other rejection) counts as Cancel.
-    void reject() override { done(mrCancel); }
+    void reject() override { done(int(MessageResult::Cancel)); }
 
 private:
-    ModalResult m_escapeResult = mrNone;
+    MessageResult m_escapeResult = MessageResult::None;
 };
 
 } // namespace
@@ -235,7 +235,7 @@ void setMessageHook(MessageHook hook)
     messageHook() = std::move(hook);
 }
 
-int showMessage(const MessageRequest& request)
+MessageResult showMessage(const MessageRequest& request)
 {
     if (const MessageHook& hook = messageHook())
         return hook(request);
@@ -251,7 +251,7 @@ int showMessage(const MessageRequest& request)
     dialog->centreOnScreen();
     const int result = dialog->exec();
     delete dialog.data();
-    return result;
+    return MessageResult(result);
 }
 
 void setMessageFontSize(int points)
@@ -284,29 +284,29 @@ QString messageTitle(MessageKind kind)
 QString buttonCaption(MessageButton button)
 {
     switch (button) {
-    case mbYes:
+    case MessageButton::Yes:
         return QStringLiteral("Evet");
-    case mbNo:
+    case MessageButton::No:
         return QStringLiteral("Hayır");
-    case mbOK:
+    case MessageButton::OK:
         return QStringLiteral("Tamam");
-    case mbCancel:
+    case MessageButton::Cancel:
         return QStringLiteral("Vazgeç");
-    case mbAbort:
+    case MessageButton::Abort:
         return QStringLiteral("İptal");
-    case mbRetry:
+    case MessageButton::Retry:
         return QStringLiteral("Tekrar");
-    case mbIgnore:
+    case MessageButton::Ignore:
         return QStringLiteral("Atla");
-    case mbAll:
+    case MessageButton::All:
         return QStringLiteral("All");
-    case mbNoToAll:
+    case MessageButton::NoToAll:
         return QStringLiteral("Tümüne Hayır");
-    case mbYesToAll:
+    case MessageButton::YesToAll:
         return QStringLiteral("Tümüne Evet");
-    case mbHelp:
+    case MessageButton::Help:
         return QStringLiteral("Yardım");
-    case mbClose:
+    case MessageButton::Close:
         return QStringLiteral("Close");
     }
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFlags>
 #include <QString>
 
 #include <functional>
@@ -15,38 +16,38 @@ enum class MessageKind {
     Custom,       // the application's title, no sound
 };
 
-// Buttons a message can hold (combine with |).
-enum MessageButton : unsigned {
-    mbYes = 1u << 0,
-    mbNo = 1u << 1,
-    mbOK = 1u << 2,
-    mbCancel = 1u << 3,
-    mbAbort = 1u << 4,
-    mbRetry = 1u << 5,
-    mbIgnore = 1u << 6,
-    mbAll = 1u << 7,
-    mbNoToAll = 1u << 8,
-    mbYesToAll = 1u << 9,
-    mbHelp = 1u << 10,
-    mbClose = 1u << 11,
+// Buttons a message can hold; combine them into MessageButtons with |.
+enum class MessageButton : unsigned {
+    Yes = 1u << 0,
+    No = 1u << 1,
+    OK = 1u << 2,
+    Cancel = 1u << 3,
+    Abort = 1u << 4,
+    Retry = 1u << 5,
+    Ignore = 1u << 6,
+    All = 1u << 7,
+    NoToAll = 1u << 8,
+    YesToAll = 1u << 9,
+    Help = 1u << 10,
+    Close = 1u << 11,
 };
-using MessageButtons = unsigned;
+Q_DECLARE_FLAGS(MessageButtons, MessageButton)
 
-// Modal results.
-enum ModalResult : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7,
-    mrClose = 8,
-    mrHelp = 9,
-    mrAll = 12,
-    mrNoToAll = 13,
-    mrYesToAll = 14,
+// The answer to a message: which button closed it. The values are the dialog's exit codes.
+enum class MessageResult : int {
+    None = 0, // the dialog was closed without an answer
+    Ok = 1,
+    Cancel = 2, // also Escape with a Cancel button, and the close box
+    Abort = 3,
+    Retry = 4,
+    Ignore = 5,
+    Yes = 6,
+    No = 7, // also Escape with a No button and no Cancel button
+    Close = 8,
+    Help = 9,
+    All = 12,
+    NoToAll = 13,
+    YesToAll = 14,
 };
 
 // Who asked for the message box.
@@ -59,19 +60,19 @@ enum class MessageSource {
 struct MessageRequest {
     QString text;
     MessageKind kind = MessageKind::Information;
-    MessageButtons buttons = mbOK;
-    MessageButton defaultButton = mbOK;
+    MessageButtons buttons = MessageButton::OK;
+    MessageButton defaultButton = MessageButton::OK;
     MessageSource source = MessageSource::Message;
 };
 
 // Tests replace the dialog: the hook gets every request and returns the modal result.
-using MessageHook = std::function<int(const MessageRequest&)>;
+using MessageHook = std::function<MessageResult(const MessageRequest&)>;
 void setMessageHook(MessageHook hook); // an empty hook restores the real dialog
 
 // Shows the message modally (or hands it to the hook) and returns the modal result. The real
 // dialog is centred on the screen, uses the message font size, titles and captions in Turkish,
 // plays the kind's sound and has the default button focused.
-int showMessage(const MessageRequest& request);
+MessageResult showMessage(const MessageRequest& request);
 
 // The point size of the font of every message dialog.
 void setMessageFontSize(int points);
@@ -82,3 +83,5 @@ QString messageTitle(MessageKind kind);
 QString buttonCaption(MessageButton button);
 
 } // namespace velmora
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(velmora::MessageButtons)

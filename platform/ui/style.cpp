@@ -31,8 +31,8 @@ bool applyStyle(const QString& name)
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         sheet = QString::fromUtf8(file.readAll());
     if (sheet.trimmed().isEmpty()) {
-        showMessage({QStringLiteral("Görünüm uygulanamadı: %1").arg(name), MessageKind::Error, mbOK, mbOK,
-                     MessageSource::Message});
+        showMessage({QStringLiteral("Görünüm uygulanamadı: %1").arg(name), MessageKind::Error, MessageButton::OK,
+                     MessageButton::OK, MessageSource::Message});
         return false;
     }
     // The sheet is written against Fusion, which draws the same on every desktop.

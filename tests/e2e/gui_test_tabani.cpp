@@ -28,7 +28,7 @@ GuiTestTabani::GuiTestTabani()
     h.networkAddress = [] { return QString(); };
     setMessageHook([this](const MessageRequest& istek) {
         kayit.mesajlar.append(istek);
-        return kayit.cevaplar.isEmpty() ? int(mrOk) : kayit.cevaplar.takeFirst();
+        return kayit.cevaplar.isEmpty() ? MessageResult::Ok : kayit.cevaplar.takeFirst();
     });
 }
 

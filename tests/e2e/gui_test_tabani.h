@@ -19,9 +19,9 @@ Tgirisform* girisFormu(); // the login dialog when it is the active modal window
 
 struct KancaKayitlari {
     QVector<velmora::MessageRequest> mesajlar;
-    QVector<int> cevaplar;       // scripted answers, first one used first; default mrOk
-    QVector<int> sonlandirmalar; // exit codes asked for
-    int beklemeler = 0;          // connection retry waits
+    QVector<velmora::MessageResult> cevaplar; // scripted answers, first one used first; default MessageResult::Ok
+    QVector<int> sonlandirmalar;              // exit codes asked for
+    int beklemeler = 0;                       // connection retry waits
     QVector<velmora::SystemSound> sesler;
     QStringList acilanlar; // shell open targets
 

@@ -311,25 +311,28 @@ private slots:
     void kapatmaSorulari_data()
     {
         QTest::addColumn<bool>("sepetteVar");
-        QTest::addColumn<QVector<int>>("cevaplar");
+        QTest::addColumn<QVector<MessageResult>>("cevaplar");
         QTest::addColumn<QStringList>("sorular");
         QTest::addColumn<bool>("kapanir");
         QTest::addColumn<bool>("sepetSekmesi");
         const QString sepet = QStringLiteral("Sepette ürünler bulunmaktadır. !\r\nKontrol Etmek İster misiniz !");
         const QString cikis = QStringLiteral("Programdan Çıkmak İstiyor musunuz ?");
-        QTest::newRow("sepete bak") << true << QVector<int>{mrYes} << QStringList{sepet} << false << true;
-        QTest::newRow("sepete bakma, kalma")
-            << true << QVector<int>{mrNo, mrNo} << QStringList{sepet, cikis} << false << false;
-        QTest::newRow("sepete bakma, çık")
-            << true << QVector<int>{mrNo, mrYes} << QStringList{sepet, cikis} << true << false;
-        QTest::newRow("boş sepet, kalma") << false << QVector<int>{mrNo} << QStringList{cikis} << false << false;
-        QTest::newRow("boş sepet, çık") << false << QVector<int>{mrYes} << QStringList{cikis} << true << false;
+        QTest::newRow("sepete bak") << true << QVector<MessageResult>{MessageResult::Yes} << QStringList{sepet} << false
+                                    << true;
+        QTest::newRow("sepete bakma, kalma") << true << QVector<MessageResult>{MessageResult::No, MessageResult::No}
+                                             << QStringList{sepet, cikis} << false << false;
+        QTest::newRow("sepete bakma, çık") << true << QVector<MessageResult>{MessageResult::No, MessageResult::Yes}
+                                           << QStringList{sepet, cikis} << true << false;
+        QTest::newRow("boş sepet, kalma")
+            << false << QVector<MessageResult>{MessageResult::No} << QStringList{cikis} << false << false;
+        QTest::newRow("boş sepet, çık") << false << QVector<MessageResult>{MessageResult::Yes} << QStringList{cikis}
+                                        << true << false;
     }
 
     void kapatmaSorulari()
     {
         QFETCH(bool, sepetteVar);
-        QFETCH(QVector<int>, cevaplar);
+        QFETCH(QVector<MessageResult>, cevaplar);
         QFETCH(QStringList, sorular);
         QFETCH(bool, kapanir);
         QFETCH(bool, sepetSekmesi);
@@ -349,8 +352,8 @@ private slots:
         for (const auto& m : kayit().mesajlar) {
             sorulan << m.text;
             QCOMPARE(m.kind, MessageKind::Confirmation);
-            QCOMPARE(m.buttons, MessageButtons(mbYes | mbNo));
-            QCOMPARE(m.defaultButton, mbYes);
+            QCOMPARE(m.buttons, MessageButtons(MessageButton::Yes | MessageButton::No));
+            QCOMPARE(m.defaultButton, MessageButton::Yes);
         }
         QCOMPARE(sorulan, sorular);
         QCOMPARE(form->isVisible(), !kapanir);

@@ -247,17 +247,17 @@ private slots:
 
         // "Satır Sil": "Hayır" sends nothing, "Evet" deletes.
         m_form->cxGrid2->setFocusedRow(satirBul(m_form->sepet, "BARKOD", QStringLiteral("BLT-1002")));
-        kayit().cevaplar = {mrNo};
+        kayit().cevaplar = {MessageResult::No};
         m_form->SatrSil1Click();
         QCOMPARE(sunucununSepeti().rows.size(), 2);
-        QCOMPARE(kayit().mesajlar.last().defaultButton, mbNo);
-        kayit().cevaplar = {mrYes};
+        QCOMPARE(kayit().mesajlar.last().defaultButton, MessageButton::No);
+        kayit().cevaplar = {MessageResult::Yes};
         m_form->SatrSil1Click();
         QCOMPARE(sunucununSepeti().rows.size(), 1);
         QCOMPARE(kayit().mesajlar.last().text, QStringLiteral("Satır silindi !"));
         QCOMPARE(sekmeBasligi(m_form->ssepet), QStringLiteral("1=Sepet"));
 
-        kayit().cevaplar = {mrYes};
+        kayit().cevaplar = {MessageResult::Yes};
         m_form->HepsiniSil1Click();
         QCOMPARE(sunucununSepeti().rows.size(), 0);
         QCOMPARE(sekmeBasligi(m_form->ssepet), QStringLiteral("0=Sepet"));

@@ -30,7 +30,7 @@ private slots:
             m_messages.append(r);
             m_messageThreads.append(QThread::currentThread());
             m_steps << QStringLiteral("report");
-            return int(mrOk);
+            return MessageResult::Ok;
         });
     }
 
@@ -52,8 +52,8 @@ private slots:
         QCOMPARE(r.text, QStringLiteral("x"));
         QCOMPARE(r.source, MessageSource::ErrorReport);
         QCOMPARE(r.kind, MessageKind::Error);
-        QCOMPARE(r.buttons, MessageButtons(mbOK));
-        QCOMPARE(r.defaultButton, mbOK);
+        QCOMPARE(r.buttons, MessageButtons(MessageButton::OK));
+        QCOMPARE(r.defaultButton, MessageButton::OK);
     }
 
     void taskErrorIsReportedOnceAfterItsCompletion()

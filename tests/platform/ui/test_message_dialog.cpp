@@ -22,13 +22,13 @@ Q_DECLARE_METATYPE(std::optional<velmora::SystemSound>)
 
 namespace {
 
-constexpr int kNotShown = -100;
-constexpr int kLeftOpen = -101;
+constexpr auto kNotShown = MessageResult(-100);
+constexpr auto kLeftOpen = MessageResult(-101);
 
 // Shows the request for real; `inspect` runs once the dialog is the active modal window and
 // should answer it. A dialog the inspector leaves open is closed with kLeftOpen, so a failed
 // check never hangs the test.
-int showAndInspect(const MessageRequest& request, const std::function<void(QDialog&)>& inspect)
+MessageResult showAndInspect(const MessageRequest& request, const std::function<void(QDialog&)>& inspect)
 {
     bool seen = false;
     QTimer poll;
@@ -41,10 +41,10 @@ int showAndInspect(const MessageRequest& request, const std::function<void(QDial
         seen = true;
         inspect(*dialog);
         if (dialog->isVisible())
-            dialog->done(kLeftOpen);
+            dialog->done(int(kLeftOpen));
     });
     poll.start();
-    const int result = showMessage(request);
+    const MessageResult result = showMessage(request);
     return seen ? result : kNotShown;
 }
 
@@ -116,11 +116,11 @@ private slots:
         QFETCH(std::optional<SystemSound>, sound);
         QApplication::setApplicationDisplayName(QStringLiteral("Velmora Deneme"));
 
-        MessageRequest r = request(mbOK, mbOK, kind);
+        MessageRequest r = request(MessageButton::OK, MessageButton::OK, kind);
         r.source = source;
         r.text = QStringLiteral("Satır bir\r\nSatır iki");
         QList<SystemSound> soundsWhenShown;
-        const int result = showAndInspect(r, [&](QDialog& dialog) {
+        const MessageResult result = showAndInspect(r, [&](QDialog& dialog) {
             soundsWhenShown = m_sounds;
             QCOMPARE(dialog.windowTitle(), title);
             QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("simge")) != nullptr, hasIcon);
@@ -133,20 +133,22 @@ private slots:
             QVERIFY((dialog.frameGeometry().center() - centre).manhattanLength() <= 10);
             dialog.findChild<QPushButton*>(QStringLiteral("mrOk"))->click();
         });
-        QCOMPARE(result, int(mrOk));
+        QCOMPARE(result, MessageResult::Ok);
         QCOMPARE(soundsWhenShown, sound ? QList<SystemSound>{*sound} : QList<SystemSound>{});
         QCOMPARE(m_sounds, soundsWhenShown);
     }
 
     void buttonsCarryTheirCaptionsInAFixedOrder()
     {
-        const MessageButtons all = mbYes | mbNo | mbOK | mbCancel | mbAbort | mbRetry | mbIgnore | mbAll | mbNoToAll |
-                                   mbYesToAll | mbHelp | mbClose;
+        const MessageButtons all = MessageButton::Yes | MessageButton::No | MessageButton::OK | MessageButton::Cancel |
+                                   MessageButton::Abort | MessageButton::Retry | MessageButton::Ignore |
+                                   MessageButton::All | MessageButton::NoToAll | MessageButton::YesToAll |
+                                   MessageButton::Help | MessageButton::Close;
         QStringList shown;
-        showAndInspect(request(all, mbOK), [&](QDialog& dialog) {
+        showAndInspect(request(all, MessageButton::OK), [&](QDialog& dialog) {
             for (const QPushButton* b : buttonRow(dialog))
                 shown << b->objectName() + QLatin1Char('=') + b->text();
-            dialog.done(mrNone);
+            dialog.done(int(MessageResult::None));
         });
         const QStringList expected{
             "mrYes=Evet", "mrYesToAll=Tümüne Evet", "mrNo=Hayır",     "mrNoToAll=Tümüne Hayır",
@@ -159,19 +161,20 @@ private slots:
     void clickedButtonGivesItsResult_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<int>("result");
-        QTest::newRow("retry") << "mrRetry" << int(mrRetry);
-        QTest::newRow("yes to all") << "mrYesToAll" << int(mrYesToAll);
-        QTest::newRow("help") << "mrHelp" << int(mrHelp);
-        QTest::newRow("close") << "mrClose" << int(mrClose);
+        QTest::addColumn<MessageResult>("result");
+        QTest::newRow("retry") << "mrRetry" << MessageResult::Retry;
+        QTest::newRow("yes to all") << "mrYesToAll" << MessageResult::YesToAll;
+        QTest::newRow("help") << "mrHelp" << MessageResult::Help;
+        QTest::newRow("close") << "mrClose" << MessageResult::Close;
     }
 
     void clickedButtonGivesItsResult()
     {
         QFETCH(QString, button);
-        QFETCH(int, result);
-        const MessageButtons some = mbAbort | mbRetry | mbYesToAll | mbHelp | mbClose;
-        QCOMPARE(showAndInspect(request(some, mbAbort),
+        QFETCH(MessageResult, result);
+        const MessageButtons some = MessageButton::Abort | MessageButton::Retry | MessageButton::YesToAll |
+                                    MessageButton::Help | MessageButton::Close;
+        QCOMPARE(showAndInspect(request(some, MessageButton::Abort),
                                 [&](QDialog& dialog) {
                                     auto* b = dialog.findChild<QPushButton*>(button);
                                     QVERIFY(b);
@@ -182,27 +185,29 @@ private slots:
 
     void defaultButtonHasFocusAndAnswersEnter_data()
     {
-        QTest::addColumn<unsigned>("buttons");
-        QTest::addColumn<unsigned>("defaultButton");
+        QTest::addColumn<MessageButtons>("buttons");
+        QTest::addColumn<MessageButton>("defaultButton");
         QTest::addColumn<QString>("focused");
-        QTest::addColumn<int>("result");
-        QTest::newRow("yes/no, default no") << unsigned(mbYes | mbNo) << unsigned(mbNo) << "Hayır" << int(mrNo);
-        QTest::newRow("yes/no, default yes") << unsigned(mbYes | mbNo) << unsigned(mbYes) << "Evet" << int(mrYes);
-        QTest::newRow("ok/cancel, default cancel")
-            << unsigned(mbOK | mbCancel) << unsigned(mbCancel) << "Vazgeç" << int(mrCancel);
+        QTest::addColumn<MessageResult>("result");
+        QTest::newRow("yes/no, default no") << MessageButtons(MessageButton::Yes | MessageButton::No)
+                                            << MessageButton::No << "Hayır" << MessageResult::No;
+        QTest::newRow("yes/no, default yes") << MessageButtons(MessageButton::Yes | MessageButton::No)
+                                             << MessageButton::Yes << "Evet" << MessageResult::Yes;
+        QTest::newRow("ok/cancel, default cancel") << MessageButtons(MessageButton::OK | MessageButton::Cancel)
+                                                   << MessageButton::Cancel << "Vazgeç" << MessageResult::Cancel;
         // A default that the dialog does not hold falls back to the first button.
-        QTest::newRow("default not held")
-            << unsigned(mbRetry | mbIgnore) << unsigned(mbYes) << "Tekrar" << int(mrRetry);
+        QTest::newRow("default not held") << MessageButtons(MessageButton::Retry | MessageButton::Ignore)
+                                          << MessageButton::Yes << "Tekrar" << MessageResult::Retry;
     }
 
     void defaultButtonHasFocusAndAnswersEnter()
     {
-        QFETCH(unsigned, buttons);
-        QFETCH(unsigned, defaultButton);
+        QFETCH(MessageButtons, buttons);
+        QFETCH(MessageButton, defaultButton);
         QFETCH(QString, focused);
-        QFETCH(int, result);
+        QFETCH(MessageResult, result);
 
-        const int answer = showAndInspect(request(buttons, MessageButton(defaultButton)), [&](QDialog& dialog) {
+        const MessageResult answer = showAndInspect(request(buttons, defaultButton), [&](QDialog& dialog) {
             QTRY_VERIFY(QApplication::focusWidget() != nullptr);
             auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
             QVERIFY(button);
@@ -221,25 +226,30 @@ private slots:
 
     void escapeAndClosingTheWindow_data()
     {
-        QTest::addColumn<unsigned>("buttons");
+        QTest::addColumn<MessageButtons>("buttons");
         QTest::addColumn<bool>("useEscape");
-        QTest::addColumn<int>("result");
-        QTest::newRow("escape, yes/no/cancel") << unsigned(mbYes | mbNo | mbCancel) << true << int(mrCancel);
-        QTest::newRow("escape, yes/no") << unsigned(mbYes | mbNo) << true << int(mrNo);
-        QTest::newRow("escape, single ok") << unsigned(mbOK) << true << int(mrOk);
-        QTest::newRow("escape, single retry") << unsigned(mbRetry) << true << int(mrRetry);
+        QTest::addColumn<MessageResult>("result");
+        QTest::newRow("escape, yes/no/cancel")
+            << MessageButtons(MessageButton::Yes | MessageButton::No | MessageButton::Cancel) << true
+            << MessageResult::Cancel;
+        QTest::newRow("escape, yes/no") << MessageButtons(MessageButton::Yes | MessageButton::No) << true
+                                        << MessageResult::No;
+        QTest::newRow("escape, single ok") << MessageButtons(MessageButton::OK) << true << MessageResult::Ok;
+        QTest::newRow("escape, single retry") << MessageButtons(MessageButton::Retry) << true << MessageResult::Retry;
         // Without a way back Escape does nothing; the helper then closes the dialog itself.
-        QTest::newRow("escape, abort/retry/ignore") << unsigned(mbAbort | mbRetry | mbIgnore) << true << kLeftOpen;
-        QTest::newRow("close box, yes/no") << unsigned(mbYes | mbNo) << false << int(mrCancel);
-        QTest::newRow("close box, ok") << unsigned(mbOK) << false << int(mrCancel);
+        QTest::newRow("escape, abort/retry/ignore")
+            << MessageButtons(MessageButton::Abort | MessageButton::Retry | MessageButton::Ignore) << true << kLeftOpen;
+        QTest::newRow("close box, yes/no")
+            << MessageButtons(MessageButton::Yes | MessageButton::No) << false << MessageResult::Cancel;
+        QTest::newRow("close box, ok") << MessageButtons(MessageButton::OK) << false << MessageResult::Cancel;
     }
 
     void escapeAndClosingTheWindow()
     {
-        QFETCH(unsigned, buttons);
+        QFETCH(MessageButtons, buttons);
         QFETCH(bool, useEscape);
-        QFETCH(int, result);
-        const int answer = showAndInspect(request(buttons, mbYes), [&](QDialog& dialog) {
+        QFETCH(MessageResult, result);
+        const MessageResult answer = showAndInspect(request(buttons, MessageButton::Yes), [&](QDialog& dialog) {
             if (useEscape)
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             else
@@ -267,11 +277,11 @@ private slots:
             qApp->setStyleSheet(qApp->styleSheet() + QStringLiteral("\nQLabel, QPushButton { font-size: 7pt; }"));
         }
         setMessageFontSize(points);
-        showAndInspect(request(mbYes | mbNo, mbNo), [&](QDialog& dialog) {
+        showAndInspect(request(MessageButton::Yes | MessageButton::No, MessageButton::No), [&](QDialog& dialog) {
             QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("mesaj"))->font().pointSize(), points);
             for (const QPushButton* b : buttonRow(dialog))
                 QCOMPARE(b->font().pointSize(), points);
-            dialog.done(mrNone);
+            dialog.done(int(MessageResult::None));
         });
     }
 
@@ -280,7 +290,7 @@ private slots:
         QList<MessageRequest> asked;
         setMessageHook([&](const MessageRequest& r) {
             asked.append(r);
-            return int(mrNo);
+            return MessageResult::No;
         });
         // Answers any dialog that does appear, so a broken hook fails instead of hanging.
         bool dialogSeen = false;
@@ -288,14 +298,14 @@ private slots:
         QObject::connect(&closer, &QTimer::timeout, [&] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
                 dialogSeen = true;
-                dialog->done(mrYes);
+                dialog->done(int(MessageResult::Yes));
             }
         });
         closer.start(10);
 
-        const MessageRequest r{QStringLiteral("Silinsin mi?"), MessageKind::Confirmation, mbYes | mbNo, mbNo,
-                               MessageSource::Message};
-        QCOMPARE(showMessage(r), int(mrNo));
+        const MessageRequest r{QStringLiteral("Silinsin mi?"), MessageKind::Confirmation,
+                               MessageButton::Yes | MessageButton::No, MessageButton::No, MessageSource::Message};
+        QCOMPARE(showMessage(r), MessageResult::No);
 
         QVERIFY(!dialogSeen);
         QVERIFY(m_sounds.isEmpty());
@@ -308,16 +318,16 @@ private slots:
         // An empty hook brings the real dialog back.
         closer.stop();
         setMessageHook({});
-        QCOMPARE(showAndInspect(r, [](QDialog& dialog) { dialog.done(mrYes); }), int(mrYes));
+        QCOMPARE(showAndInspect(r, [](QDialog& dialog) { dialog.done(int(MessageResult::Yes)); }), MessageResult::Yes);
         QCOMPARE(asked.size(), 1);
     }
 
     void dialogIsDeletedAfterwards()
     {
         QPointer<QDialog> shown;
-        showAndInspect(request(mbOK, mbOK), [&](QDialog& dialog) {
+        showAndInspect(request(MessageButton::OK, MessageButton::OK), [&](QDialog& dialog) {
             shown = &dialog;
-            dialog.done(mrOk);
+            dialog.done(int(MessageResult::Ok));
         });
         QVERIFY(shown.isNull());
     }

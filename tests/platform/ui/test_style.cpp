@@ -18,7 +18,7 @@ private slots:
         m_messages.clear();
         setMessageHook([this](const MessageRequest& r) {
             m_messages.append(r);
-            return int(mrOk);
+            return MessageResult::Ok;
         });
         qApp->setStyleSheet(QString());
     }
@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(QApplication::style(), styleBefore);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages[0].kind, MessageKind::Error);
-        QCOMPARE(m_messages[0].buttons, MessageButtons(mbOK));
+        QCOMPARE(m_messages[0].buttons, MessageButtons(MessageButton::OK));
         QVERIFY(m_messages[0].text.contains(QLatin1String("Yok")));
     }
 };

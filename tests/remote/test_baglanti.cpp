@@ -15,7 +15,7 @@
 using velmora::RemoteError;
 using velmora::ServerConnection;
 
-class tst_baglanti : public QObject {
+class TestBaglanti : public QObject {
     Q_OBJECT
 
     httplib::Server m_sunucu;
@@ -247,5 +247,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_baglanti)
-#include "tst_baglanti.moc"
+QTEST_GUILESS_MAIN(TestBaglanti)
+#include "test_baglanti.moc"

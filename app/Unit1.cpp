@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
+#include "bilgi_sekmeleri.h"
 #include "desk/seccariu.h"
 #include "durum_resimleri.h"
+#include "hazir_olmayan_pencere.h"
 #include "platform/system_hooks.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
@@ -10,9 +12,11 @@
 #include "platform/ui/marquee.h"
 #include "remote/proxim.h"
 #include "sekme_resimleri.h"
+#include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
 #include "session/girisformu.h"
 #include "session/program_ayarlari.h"
+#include "stoklistesi_sekmesi.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -97,15 +101,28 @@ void TForm1::pencereyiKur()
     auto* dikey = new QVBoxLayout(merkez);
     dikey->setContentsMargins(0, 0, 0, 0);
     dikey->setSpacing(0);
+    dikey->addWidget(baslikPaneliniKur());
+    dikey->addWidget(aramaCubugunuKur());
+    sPageControl1 = new QTabWidget(merkez);
+    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
+    sPageControl1->setIconSize(QSize(32, 32));
+    dikey->addWidget(sPageControl1, 1);
+    dikey->addWidget(lejantPaneliniKur());
+    dikey->addWidget(haberSatiriniKur());
+    setCentralWidget(merkez);
+    sekmeleriKur();
+    araedit->setFocus();
+}
 
-    // Header.
-    auto* baslik = new QWidget(merkez);
+QWidget* TForm1::baslikPaneliniKur()
+{
+    auto* baslik = new QWidget(this);
     baslik->setObjectName(QStringLiteral("baslikpanel"));
     baslik->setFixedHeight(100);
     auto* baslikYatay = new QHBoxLayout(baslik);
     // The banner takes the whole height; the logo, labels and menu button are centred.
     baslikYatay->setContentsMargins(10, 0, 10, 0);
-    Image2 = new QLabel(baslik);
+    auto* Image2 = new QLabel(baslik);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setPixmap(logoResmi());
     baslikYatay->addWidget(Image2);
@@ -129,25 +146,25 @@ void TForm1::pencereyiKur()
 
     Genelmenu = new QMenu(this);
     Genelmenu->setObjectName(QStringLiteral("Genelmenu"));
-    M1 = Genelmenu->addAction(QStringLiteral("Şasi Gönder"));
-    M1->setObjectName(QStringLiteral("M1"));
+    auto menuOgesi = [this](const char* ad, const QString& baslikMetni, void (TForm1::*islem)()) {
+        QAction* oge = Genelmenu->addAction(baslikMetni);
+        oge->setObjectName(QLatin1String(ad));
+        if (islem)
+            connect(oge, &QAction::triggered, this, [this, islem] { guarded([this, islem] { (this->*islem)(); }); });
+        return oge;
+    };
+    menuOgesi("M1", QStringLiteral("Şasi Gönder"), &TForm1::M1Click);
     Genelmenu->addSeparator();
-    N4 = Genelmenu->addAction(QStringLiteral("Şifre Değiştirme İsteği"));
-    N4->setObjectName(QStringLiteral("N4"));
+    menuOgesi("N4", QStringLiteral("Şifre Değiştirme İsteği"), &TForm1::N4Click);
     Genelmenu->addSeparator();
-    SiteMenusu = Genelmenu->addAction(QString());
-    SiteMenusu->setObjectName(QStringLiteral("SiteMenusu"));
+    SiteMenusu = menuOgesi("SiteMenusu", QString(), &TForm1::SiteMenusuClick);
     Genelmenu->addSeparator();
-    G1 = Genelmenu->addAction(QStringLiteral("Çıkış"));
-    G1->setObjectName(QStringLiteral("G1"));
+    menuOgesi("G1", QStringLiteral("Çıkış"), &TForm1::G1Click);
     Genelmenu->addSeparator();
-    R1 = Genelmenu->addAction(QStringLiteral("Raporlar"));
-    R1->setObjectName(QStringLiteral("R1"));
+    R1 = menuOgesi("R1", QStringLiteral("Raporlar"), nullptr); // the reports open from their own button
     R1->setVisible(false);
-    connect(SiteMenusu, &QAction::triggered, this, [this] { guarded([this] { SiteMenusuClick(); }); });
-    connect(G1, &QAction::triggered, this, [this] { guarded([this] { G1Click(); }); });
 
-    Button3 = new QToolButton(baslik);
+    auto* Button3 = new QToolButton(baslik);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setText(QStringLiteral("Menü"));
     Button3->setFixedSize(84, 60);
@@ -155,15 +172,17 @@ void TForm1::pencereyiKur()
     Button3->setMenu(Genelmenu);
     connect(Button3, &QToolButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
     baslikYatay->addWidget(Button3);
-    dikey->addWidget(baslik);
+    return baslik;
+}
 
-    // Search bar.
-    auto* aramaCubugu = new QWidget(merkez);
+QWidget* TForm1::aramaCubugunuKur()
+{
+    auto* aramaCubugu = new QWidget(this);
     aramaCubugu->setObjectName(QStringLiteral("aramapanel"));
     aramaCubugu->setFixedHeight(35);
     auto* aramaYatay = new QHBoxLayout(aramaCubugu);
     aramaYatay->setContentsMargins(10, 0, 10, 0);
-    Image1 = new QLabel(aramaCubugu);
+    auto* Image1 = new QLabel(aramaCubugu);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(buyutecResmi());
     aramaYatay->addWidget(Image1);
@@ -188,6 +207,7 @@ void TForm1::pencereyiKur()
     musteritus = new QPushButton(QStringLiteral("Başka Cari Seç"), aramaCubugu);
     musteritus->setObjectName(QStringLiteral("musteritus"));
     musteritus->setVisible(false);
+    connect(musteritus, &QPushButton::clicked, this, [this] { guarded([this] { CariDegistir(); }); });
     aramaYatay->addWidget(musteritus);
     for (auto [alan, ad] : {std::pair{&gifstokara, "gifstokara"}, std::pair{&gifyeniler, "gifyeniler"},
                             std::pair{&gifkampanyali, "gifkampanyali"}, std::pair{&gifduyuru, "gifduyuru"},
@@ -199,42 +219,60 @@ void TForm1::pencereyiKur()
         aramaYatay->addWidget(*alan);
     }
     aramaYatay->addStretch();
-    dikey->addWidget(aramaCubugu);
+    return aramaCubugu;
+}
 
-    // Page control.
-    sPageControl1 = new QTabWidget(merkez);
-    sPageControl1->setObjectName(QStringLiteral("sPageControl1"));
-    sPageControl1->setIconSize(QSize(32, 32));
+void TForm1::sekmeleriKur()
+{
+    m_ortam = std::make_unique<SekmeOrtami>(this, sbilgi, bagc, sPageControl1, araedit);
+    sstoklistesi = new StokListesiSekmesi(*m_ortam, {araedit, SpeedButton2, SpeedButton1, gifstokara}, sPageControl1);
+    ssepet = new SepetSekmesi(*m_ortam, sPageControl1);
+    sonceki = new OncekiSiparislerSekmesi(*m_ortam, gifoncekiler, sPageControl1);
+    sccariekstre = new CariEkstreSekmesi(*m_ortam, gifekstre, sPageControl1);
+    syeniler = new StokBilgiSekmesi(*m_ortam, StokBilgiSekmesi::Tur::YeniStoklar, gifyeniler, sPageControl1);
+    skampanyali = new StokBilgiSekmesi(*m_ortam, StokBilgiSekmesi::Tur::Kampanyali, gifkampanyali, sPageControl1);
+    sTabSheetduyuru = new DuyurularSekmesi(*m_ortam, gifduyuru, sPageControl1);
+    sTabbakiyeler = new BakiyelerSekmesi(*m_ortam, sPageControl1);
+    tabdosya = new DosyalarSekmesi(*m_ortam, sPageControl1);
+    m_ortam->sepet = ssepet;
+    m_ortam->stokListesi = sstoklistesi;
+
     // Files have a folder of their own instead of sharing the basket's picture.
-    for (auto [alan, ad, baslikMetni, resim] :
-         {std::tuple{&sstoklistesi, "sstoklistesi", "Stok Listesi", 0}, std::tuple{&ssepet, "ssepet", "Sepet", 8},
-          std::tuple{&sonceki, "sonceki", "Önceki Siparişler", 3},
-          std::tuple{&sccariekstre, "sccariekstre", "Cari Ekstre", 1},
-          std::tuple{&syeniler, "syeniler", "Yeni Stoklar", 10},
-          std::tuple{&skampanyali, "skampanyali", "Kampanyalı Stoklar", 6},
-          std::tuple{&sTabSheetduyuru, "sTabSheetduyuru", "Duyurular", 5},
-          std::tuple{&sTabbakiyeler, "sTabbakiyeler", "Bakiyeler", 7},
-          std::tuple{&tabdosya, "tabdosya", "Dosyalar", 2}}) {
-        *alan = new QWidget(sPageControl1);
-        (*alan)->setObjectName(QLatin1String(ad));
-        sPageControl1->addTab(*alan, QIcon(sekmeResmi(resim)), QString::fromUtf8(baslikMetni));
-    }
+    struct SekmeSatiri {
+        Sekme* sekme;
+        const char* baslik;
+        int resim;
+    };
+    const SekmeSatiri sekmeler[] = {
+        {sstoklistesi, "Stok Listesi", 0}, {ssepet, "Sepet", 8},
+        {sonceki, "Önceki Siparişler", 3}, {sccariekstre, "Cari Ekstre", 1},
+        {syeniler, "Yeni Stoklar", 10},    {skampanyali, "Kampanyalı Stoklar", 6},
+        {sTabSheetduyuru, "Duyurular", 5}, {sTabbakiyeler, "Bakiyeler", 7},
+        {tabdosya, "Dosyalar", 2},
+    };
+    for (const SekmeSatiri& s : sekmeler)
+        sPageControl1->addTab(s.sekme, QIcon(sekmeResmi(s.resim)), QString::fromUtf8(s.baslik));
     sPageControl1->setCurrentWidget(sstoklistesi);
-    stokSekmesiniKur();
-    sepetSekmesiniKur();
-    bilgiSekmeleriniKur();
-    connect(sPageControl1, &QTabWidget::currentChanged, this, [this] {
-        if (sPageControl1->currentWidget() == ssepet)
-            guarded([this] {
-                // ssepetShow
-                SepetiYenile();
-                TeslimKargoYukle();
-            });
-    });
-    dikey->addWidget(sPageControl1, 1);
+    m_gosterilen = sstoklistesi;
+    connect(sPageControl1, &QTabWidget::currentChanged, this, [this] { guarded([this] { sPageControl1Change(); }); });
+}
 
-    // Legend of the availability pictures.
-    auto* lejant = new QWidget(merkez);
+// The previous tab's hide handler, then the new one's show handler.
+void TForm1::sPageControl1Change()
+{
+    auto* yeni = qobject_cast<Sekme*>(sPageControl1->currentWidget());
+    if (yeni == m_gosterilen)
+        return;
+    if (Sekme* onceki = m_gosterilen)
+        onceki->Hide();
+    m_gosterilen = yeni;
+    if (yeni)
+        yeni->Show();
+}
+
+QWidget* TForm1::lejantPaneliniKur()
+{
+    auto* lejant = new QWidget(this);
     lejant->setObjectName(QStringLiteral("lejantpanel"));
     lejant->setFixedHeight(27);
     auto* lejantYatay = new QHBoxLayout(lejant);
@@ -257,10 +295,12 @@ void TForm1::pencereyiKur()
         lejantEtiketi(durumLejantBasligi(durum));
     }
     lejantYatay->addStretch();
-    dikey->addWidget(lejant);
+    return lejant;
+}
 
-    // News line.
-    Panel5 = new QWidget(merkez);
+QWidget* TForm1::haberSatiriniKur()
+{
+    auto* Panel5 = new QWidget(this);
     Panel5->setObjectName(QStringLiteral("Panel5"));
     Panel5->setFixedHeight(40);
     auto* haberYatay = new QHBoxLayout(Panel5);
@@ -272,10 +312,7 @@ void TForm1::pencereyiKur()
     kayanyazi->setFont(haberYazisi);
     kayanyazi->setItemSpacing(5);
     haberYatay->addWidget(kayanyazi);
-    dikey->addWidget(Panel5);
-
-    setCentralWidget(merkez);
-    araedit->setFocus();
+    return Panel5;
 }
 
 void TForm1::FormCreate()
@@ -327,89 +364,19 @@ bool TForm1::GirisYap()
 void TForm1::kullaniciTipineUyarla()
 {
     const int tip = sbilgi.MusteriTipi();
-    const int kampanyaSekmesi = sPageControl1->indexOf(skampanyali);
-    auto goster = [](velmora::GridView* grid, const QString& sutun, bool gorunur) {
-        grid->setColumnVisible(sutun, gorunur);
-        grid->setColumnOffered(sutun, gorunur);
-    };
     if (tip == 1 || tip == 2) {
         musteritus->setVisible(true);
-        for (const char* alan : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
-            goster(cxGrid1, QStringLiteral("cxGrid1DBTableView1") + QLatin1String(alan), true);
-        goster(cxGrid2, QStringLiteral("cxGridDBTableView1KALAN"), true);
         R1->setVisible(true);
     } else if (tip == 3) {
-        goster(cxGrid2, QStringLiteral("cxGridDBTableView1DURUM"), false);
         R1->setVisible(false);
     } else if (tip == 4) {
-        sPageControl1->setTabVisible(kampanyaSekmesi, false);
-        goster(cxGrid1, QStringLiteral("cxGrid1DBTableView1KAMPFIYAT"), false);
-        goster(cxGrid1, QStringLiteral("cxGrid1DBTableView1K"), false);
+        sPageControl1->setTabVisible(sPageControl1->indexOf(skampanyali), false);
         R1->setVisible(false);
     }
-}
-
-void TForm1::bilgiSekmeleriniKur()
-{
-    for (auto [grid, sekme, ad] :
-         {std::tuple{&cxGrid3, sonceki, "cxGrid3"}, std::tuple{&cxGrid5, sccariekstre, "cxGrid5"},
-          std::tuple{&cxGrid6, syeniler, "cxGrid6"}, std::tuple{&cxkampanyali, skampanyali, "cxkampanyali"},
-          std::tuple{&cxGridduyuru, sTabSheetduyuru, "cxGridduyuru"},
-          std::tuple{&cxgriddosyalar, tabdosya, "cxgriddosyalar"}}) {
-        *grid = new velmora::GridView(sekme);
-        (*grid)->setObjectName(QLatin1String(ad));
-        auto* duzen = new QVBoxLayout(sekme);
-        duzen->setContentsMargins(0, 0, 0, 0);
-        duzen->addWidget(*grid);
-    }
-    cxGrid3->setDataSet(&ONCEKILER);
-    cxGrid5->setDataSet(&EKSTRE);
-    cxGrid6->setDataSet(&YENILER);
-    cxkampanyali->setDataSet(&kampstok);
-    cxGridduyuru->setDataSet(&duyurular);
-    cxgriddosyalar->setDataSet(&dosyatable);
-    connect(cxGrid6, &velmora::GridView::doubleClicked, this,
-            [this] { guarded([this] { StokSatiriAc(SatirKaynagi::YeniStoklar); }); });
-    connect(cxkampanyali, &velmora::GridView::doubleClicked, this,
-            [this] { guarded([this] { StokSatiriAc(SatirKaynagi::Kampanyali); }); });
-
-    poponceki = new QMenu(this);
-    poponceki->setObjectName(QStringLiteral("poponceki"));
-    poponceki->addAction(QStringLiteral("Siparişi İncele"))->setObjectName(QStringLiteral("S1"));
-    poponceki->addSeparator();
-    poponceki->addAction(QStringLiteral("Sipariş Bakiyeleriniz"))
-        ->setObjectName(QStringLiteral("SipariBakiyeleriniz1"));
-    poponceki->addSeparator();
-    poponceki->addAction(QStringLiteral("Tüm Siparişler"))->setObjectName(QStringLiteral("T1"));
-    popekstre = new QMenu(this);
-    popekstre->setObjectName(QStringLiteral("popekstre"));
-    popekstre->addAction(QStringLiteral("Hareket İncele"))->setObjectName(QStringLiteral("H1"));
-    connect(cxGrid3, &velmora::GridView::contextMenuRequested, this,
-            [this](int, const QPoint& yer) { poponceki->popup(yer); });
-    connect(cxGrid5, &velmora::GridView::contextMenuRequested, this,
-            [this](int, const QPoint& yer) { popekstre->popup(yer); });
-}
-
-void TForm1::sekmeBasligi(QWidget* sekme, const QString& baslik)
-{
-    sPageControl1->setTabText(sPageControl1->indexOf(sekme), baslik);
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == araedit && event->type() == QEvent::KeyPress) {
-        const int tus = static_cast<QKeyEvent*>(event)->key();
-        if (tus == Qt::Key_Return || tus == Qt::Key_Enter) {
-            guarded([this] { AramaBaslat(); });
-            return true;
-        }
-    } else if (event->type() == QEvent::Resize) {
-        if (watched == cxGrid1)
-            guarded([this] { cxGrid1Resize(); });
-        else if (watched == cxGrid2)
-            guarded([this] { cxGrid2Resize(); });
-    }
-    return QMainWindow::eventFilter(watched, event);
+    sstoklistesi->kullaniciTipineUyarla(tip);
+    ssepet->kullaniciTipineUyarla(tip);
+    syeniler->kullaniciTipineUyarla(tip);
+    skampanyali->kullaniciTipineUyarla(tip);
 }
 
 void TForm1::baslangicGoreviniBaslat()
@@ -441,16 +408,30 @@ void TForm1::Button3Click()
     Genelmenu->popup(QCursor::pos());
 }
 
+void TForm1::M1Click()
+{
+    hazirOlmayanPencere(QStringLiteral("Mail Gönder"));
+}
+
+void TForm1::N4Click()
+{
+    hazirOlmayanPencere(QStringLiteral("Şifre Değiştirme İsteği"));
+}
+
 void TForm1::SiteMenusuClick()
 {
     systemHooks().shellOpen(programAyarlari().siteAdresi, QString());
-    araedit->selectAll();
-    araedit->setFocus();
+    m_ortam->aramaKutusunaDon();
 }
 
 void TForm1::G1Click()
 {
     close();
+}
+
+void TForm1::CariDegistir()
+{
+    hazirOlmayanPencere(QStringLiteral("Cari Seçimi"));
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -465,17 +446,18 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 bool TForm1::FormCloseQuery()
 {
+    using velmora::MessageButton;
     if (m_cikisBasladi)
         return true;
-    if (_sepettevar && MesajVer(QStringLiteral("Sepette ürünler bulunmaktadır. !\r\nKontrol Etmek İster misiniz !"),
-                                MessageKind::Confirmation, velmora::MessageButton::Yes | velmora::MessageButton::No, 0,
-                                velmora::MessageButton::Yes) == velmora::MessageResult::Yes) {
+    if (ssepet->sepettevar() &&
+        MesajVer(QStringLiteral("Sepette ürünler bulunmaktadır. !\r\nKontrol Etmek İster misiniz !"),
+                 MessageKind::Confirmation, MessageButton::Yes | MessageButton::No, 0,
+                 MessageButton::Yes) == velmora::MessageResult::Yes) {
         sPageControl1->setCurrentWidget(ssepet);
         return false;
     }
     if (MesajVer(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"), MessageKind::Confirmation,
-                 velmora::MessageButton::Yes | velmora::MessageButton::No, 0,
-                 velmora::MessageButton::Yes) != velmora::MessageResult::Yes)
+                 MessageButton::Yes | MessageButton::No, 0, MessageButton::Yes) != velmora::MessageResult::Yes)
         return false;
     CikisGonder();
     return true;

@@ -6,11 +6,14 @@
 
 #include "Unit1.h"
 
+#include "bilgi_sekmeleri.h"
 #include "duyuru_kurallari.h"
 #include "platform/tasks.h"
 #include "platform/ui/gif_view.h"
 #include "platform/ui/marquee.h"
 #include "remote/proxim.h"
+#include "sekme.h"
+#include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
 
 #include <QTabWidget>
@@ -78,11 +81,11 @@ void TForm1::BalonYaz(const QPointer<QObject>& pencere, const velmora::ServerCon
                                   satir[4].toDouble()};
             velmora::runOnUiThreadAndWait(pencere, [&] {
                 const QVector<QString> basliklar = balonBasliklari(s);
-                sekmeBasligi(ssepet, basliklar[0]);
-                sekmeBasligi(syeniler, basliklar[1]);
-                sekmeBasligi(skampanyali, basliklar[2]);
-                sekmeBasligi(sTabSheetduyuru, basliklar[3]);
-                sekmeBasligi(sTabbakiyeler, basliklar[4]);
+                m_ortam->sekmeBasligi(ssepet, basliklar[0]);
+                m_ortam->sekmeBasligi(syeniler, basliklar[1]);
+                m_ortam->sekmeBasligi(skampanyali, basliklar[2]);
+                m_ortam->sekmeBasligi(sTabSheetduyuru, basliklar[3]);
+                m_ortam->sekmeBasligi(sTabbakiyeler, basliklar[4]);
             });
         }
     }

@@ -2,18 +2,14 @@
 
 #include "platform/ui/grid_column.h"
 
-// A grid column bound to a field, named after its view and field as the window names them.
-inline velmora::GridColumn izgaraSutunu(const char* gorunum, const char* alan, const char* baslik, int agirlik,
-                                        bool gorunur, bool sunulur, velmora::CellKind tur)
+// A grid's column table, one row per column with its fields named. A column's object name is the
+// view's name followed by its field (or by its own name when it shows no field); text columns wrap.
+inline QVector<velmora::GridColumn> sutunTablosu(const char* gorunum, QVector<velmora::GridColumn> sutunlar)
 {
-    velmora::GridColumn c;
-    c.objectName = QLatin1String(gorunum) + QLatin1String(alan);
-    c.fieldName = QLatin1String(alan);
-    c.caption = QString::fromUtf8(baslik);
-    c.weight = agirlik;
-    c.visible = gorunur;
-    c.offered = sunulur;
-    c.kind = tur;
-    c.wrap = tur == velmora::CellKind::Text;
-    return c;
+    for (velmora::GridColumn& c : sutunlar) {
+        c.objectName = QLatin1String(gorunum) + (c.objectName.isEmpty() ? c.fieldName : c.objectName);
+        if (c.kind == velmora::CellKind::Text)
+            c.wrap = true;
+    }
+    return sutunlar;
 }

@@ -4,10 +4,11 @@
 #include "platform/tasks.h"
 #include "session/baglantiu.h"
 
-SekmeYuklemesi::SekmeYuklemesi(QObject* parent, velmora::DataSet& veri, Yukleyici yukleyici)
+SekmeYuklemesi::SekmeYuklemesi(QObject* parent, velmora::DataSet& veri, Yukleyici yukleyici, CagriHatasi cagriHatasi)
     : QObject(parent)
     , m_veri(veri)
     , m_yukleyici(std::move(yukleyici))
+    , m_cagriHatasi(cagriHatasi)
 {
 }
 
@@ -26,6 +27,7 @@ void SekmeYuklemesi::baslat(const velmora::ServerConnection& bagc, const TSonucB
 
     struct Sonuc {
         bool hata = false;
+        bool geldi = false; // the loader returned a table
         velmora::Table tablo;
     };
     auto sonuc = std::make_shared<Sonuc>();
@@ -33,20 +35,23 @@ void SekmeYuklemesi::baslat(const velmora::ServerConnection& bagc, const TSonucB
     auto bilgi = std::make_shared<TSonucBilgisi>(sbilgi);
     velmora::runTask(
         this,
-        [sonuc, klon, bilgi, yukleyici = m_yukleyici] {
+        [sonuc, klon, bilgi, yukleyici = m_yukleyici, yakala = m_cagriHatasi == CagriHatasi::Yakala] {
             if (!BaglantiKontrol(*klon, 0)) {
                 sonuc->hata = true;
                 return;
             }
             try {
                 sonuc->tablo = yukleyici(*klon, *bilgi);
+                sonuc->geldi = true;
             } catch (const std::exception&) {
+                if (!yakala)
+                    throw;
                 sonuc->hata = true;
             }
             klon->close();
         },
         [this, sonuc] {
-            if (!sonuc->hata) {
+            if (sonuc->geldi) {
                 m_veri.disableControls();
                 m_veri.assignData(std::move(sonuc->tablo));
                 OndalikBicimle(m_veri);

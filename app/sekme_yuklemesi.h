@@ -23,7 +23,16 @@ public:
     // The tab's remote call, run off the user-interface thread on an open clone.
     using Yukleyici = std::function<velmora::Table(velmora::ServerConnection&, const TSonucBilgisi&)>;
 
-    SekmeYuklemesi(QObject* parent, velmora::DataSet& veri, Yukleyici yukleyici);
+    // How a failure of the remote call ends the load: `Yakala` turns it into the connection
+    // message, like a connection that cannot be opened; with `Birak` the grid comes back without
+    // that message and the error reaches the error report with its own text.
+    enum class CagriHatasi {
+        Yakala,
+        Birak,
+    };
+
+    SekmeYuklemesi(QObject* parent, velmora::DataSet& veri, Yukleyici yukleyici,
+                   CagriHatasi cagriHatasi = CagriHatasi::Yakala);
 
     // Called on the user-interface thread: before the work starts (busy animation, grid off) and
     // after the data set is filled or the load failed (grid on, failure message when `hata`).
@@ -37,6 +46,7 @@ public:
 private:
     velmora::DataSet& m_veri;
     Yukleyici m_yukleyici;
+    CagriHatasi m_cagriHatasi;
     bool m_calisiyor = false;
     bool m_bekleyen = false;
     int m_yuklemeSayisi = 0;

@@ -123,3 +123,17 @@ QString siparisOzetiMetni(const SiparisOzeti& o)
     };
     return satirlar.join(QStringLiteral("\r\n"));
 }
+
+QVector<EkstreBakiyesi> yuruyenBakiye(const QVector<EkstreHareketi>& hareketler)
+{
+    QVector<EkstreBakiyesi> sonuc;
+    sonuc.reserve(hareketler.size());
+    double bakiye = 0;
+    for (const EkstreHareketi& h : hareketler) {
+        bakiye = velmora::IkiHaneYuvarla(bakiye + h.BORC - h.ALACAK);
+        sonuc.append({bakiye, bakiye > 0   ? QStringLiteral("B")
+                              : bakiye < 0 ? QStringLiteral("A")
+                                           : QStringLiteral(" ")});
+    }
+    return sonuc;
+}

@@ -61,3 +61,14 @@ struct SiparisOzeti {
 };
 // The seven lines of the confirmation, captions padded to 11 characters, CR LF between lines.
 QString siparisOzetiMetni(const SiparisOzeti& ozet);
+
+// One statement row as the running balance sees it, and what it writes back.
+struct EkstreHareketi {
+    double BORC = 0;
+    double ALACAK = 0;
+};
+struct EkstreBakiyesi {
+    double BAKIYE = 0; // debit minus credit up to and including the row
+    QString D;         // "B" on the debit side, "A" on the credit side, " " at zero
+};
+QVector<EkstreBakiyesi> yuruyenBakiye(const QVector<EkstreHareketi>& hareketler);

@@ -2,7 +2,7 @@
 // filled grid model (connection check, call, decode, data set, model) next to the server's own
 // time for the same call (the method handler run in-process, without HTTP).
 
-#include "app/Unit1.h"
+#include "app/stoklistesi_sekmesi.h"
 #include "platform/data_set.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
@@ -117,7 +117,7 @@ int main(int argc, char* argv[])
     const double clientMs = bestOf(10, [&] {
         grid.setDataSet(nullptr);
         Table result;
-        if (!TForm1::StokAramaYap(bagc, sbilgi, text, result))
+        if (!StokListesiSekmesi::StokAramaYap(bagc, sbilgi, text, result))
             std::abort();
         stok.assignData(std::move(result));
         OndalikBicimle(stok);

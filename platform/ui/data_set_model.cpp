@@ -1,6 +1,7 @@
 #include "data_set_model.h"
 
 #include "platform/data_set.h"
+#include "platform/number_format.h"
 
 #include <QTextDocumentFragment>
 
@@ -113,9 +114,22 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
 }
 
+QString DataSetModel::cellText(int row, int column) const
+{
+    const QString& format = m_columns[column].format;
+    if (!format.isEmpty()) {
+        const QVariant value = m_dataSet->value(row, m_fields[column]);
+        bool number = false;
+        const double d = value.toDouble(&number);
+        if (number && !value.isNull())
+            return formatNumber(d, format, m_locale);
+    }
+    return m_dataSet->displayText(row, m_fields[column], m_locale);
+}
+
 QString DataSetModel::keyText(int row, int column) const
 {
-    const QString text = m_dataSet->displayText(row, m_fields[column], m_locale);
+    const QString text = cellText(row, column);
     if (m_columns[column].kind == CellKind::RichText)
         return QTextDocumentFragment::fromHtml(text).toPlainText();
     return text;
@@ -148,7 +162,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         case CellKind::Number:
         case CellKind::RichText:
         case CellKind::Progress:
-            return m_dataSet->displayText(row, field, m_locale);
+            return cellText(row, column);
         default:
             return {};
         }

@@ -50,6 +50,8 @@ private:
     void refresh(); // re-reads row count and bindings inside a model reset
     void bind();
     void onRowChanged(int row);
+    // A cell's text: the column's number picture when it has one, else the field's display text.
+    QString cellText(int row, int column) const;
     QString keyText(int row, int column) const;
 
     QVector<GridColumn> m_columns;

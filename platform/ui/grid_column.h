@@ -39,11 +39,12 @@ struct GridColumn {
     QString caption{};
     int weight = 0; // share of the width under the weight rule
     bool visible = true;
-    bool offered = true;          // listed in the column chooser
-    bool readOnly = true;         // an editable check box or text writes to the data set
-    Qt::Alignment alignment = {}; // empty: by kind (numbers right, pictures and check boxes centred)
-    bool wrap = false;
+    bool offered = true; // listed in the column chooser
     CellKind kind = CellKind::Text;
+    Qt::Alignment alignment = {}; // empty: by kind (numbers right, pictures and check boxes centred)
+    QString format{};             // number picture such as "#,##0"; empty: the field's display format
+    bool wrap = false;
+    bool readOnly = true; // an editable check box or text writes to the data set
     int width = 100;
 
     QVector<QPixmap> images{}; // Image

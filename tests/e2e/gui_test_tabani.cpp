@@ -1,12 +1,16 @@
 #include "gui_test_tabani.h"
 
 #include "platform/tasks.h"
-#include "session/girisformu.h"
-
+#include "platform/ui/grid_view.h"
 #include "session/program_ayarlari.h"
-#include <QLineEdit>
-#include <QTest>
 
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
 #include <QWidget>
 
 using namespace velmora;
@@ -103,18 +107,98 @@ void ModalSenaryo::tik()
     }
 }
 
-Tgirisform* girisFormu()
+QWidget* girisFormu()
 {
-    return qobject_cast<Tgirisform*>(ModalSenaryo::modal());
+    QWidget* m = ModalSenaryo::modal();
+    return m && m->objectName() == QLatin1String("girisform") ? m : nullptr;
 }
+
+QObject* cocukBul(const QObject* kok, const char* ad, const QMetaObject& tur)
+{
+    const QString aranan = QLatin1String(ad);
+    const auto cocuklar = kok->findChildren<QObject*>(aranan);
+    for (QObject* c : cocuklar)
+        if (tur.cast(c))
+            return c;
+    qFatal("%s has no %s named %s", qPrintable(kok->objectName()), tur.className(), ad);
+}
+
+namespace onKapi {
+
+int satirBul(GridView* grid, const QString& sutun, const QString& metin)
+{
+    const int kolon = grid->columnIndex(sutun);
+    const QAbstractItemModel* model = grid->tableView()->model();
+    for (int satir = 0; satir < model->rowCount(); ++satir)
+        if (model->index(satir, kolon).data(Qt::DisplayRole).toString() == metin)
+            return satir;
+    return -1;
+}
+
+QString hucre(GridView* grid, int satir, const QString& sutun)
+{
+    const QAbstractItemModel* model = grid->tableView()->model();
+    return model->index(satir, grid->columnIndex(sutun)).data(Qt::DisplayRole).toString();
+}
+
+namespace {
+
+QPoint hucreYeri(GridView* grid, int satir, const QString& sutun)
+{
+    QTableView* tablo = grid->tableView();
+    int kolon = sutun.isEmpty() ? -1 : grid->columnIndex(sutun);
+    if (kolon < 0)
+        kolon = grid->columnIndex(grid->visibleColumns().value(0));
+    const QModelIndex yer = tablo->model()->index(satir, kolon);
+    tablo->scrollTo(yer);
+    return tablo->visualRect(yer).center();
+}
+
+} // namespace
+
+void tikla(GridView* grid, int satir, const QString& sutun)
+{
+    QTest::mouseClick(grid->tableView()->viewport(), Qt::LeftButton, {}, hucreYeri(grid, satir, sutun));
+}
+
+void ciftTikla(GridView* grid, int satir, const QString& sutun)
+{
+    const QPoint yer = hucreYeri(grid, satir, sutun);
+    QTest::mouseClick(grid->tableView()->viewport(), Qt::LeftButton, {}, yer);
+    QTest::mouseDClick(grid->tableView()->viewport(), Qt::LeftButton, {}, yer);
+}
+
+void tetikle(const QObject* pencere, const char* eylem)
+{
+    bul<QAction>(pencere, eylem)->trigger();
+}
+
+QString sekmeBasligi(const QWidget* pencere, const char* sekme)
+{
+    const auto* sayfalar = bul<QTabWidget>(pencere, "sPageControl1");
+    return sayfalar->tabText(sayfalar->indexOf(bul<QWidget>(pencere, sekme)));
+}
+
+void sekmeyeGec(const QWidget* pencere, const char* sekme)
+{
+    bul<QTabWidget>(pencere, "sPageControl1")->setCurrentWidget(bul<QWidget>(pencere, sekme));
+}
+
+QString gecerliSekme(const QWidget* pencere)
+{
+    return bul<QTabWidget>(pencere, "sPageControl1")->currentWidget()->objectName();
+}
+
+} // namespace onKapi
 
 ModalSenaryo::Adim ModalSenaryo::girisiDoldur(const QString& ad, const QString& sifre)
 {
     return {QStringLiteral("giriş formu"), modalAcik("girisform"), [ad, sifre] {
-                Tgirisform* f = girisFormu();
-                f->adi->setText(ad);
-                f->sifre->setText(sifre);
-                QTest::keyClick(f->sifre, Qt::Key_Return);
+                QWidget* f = girisFormu();
+                bul<QLineEdit>(f, "adi")->setText(ad);
+                auto* sifreKutusu = bul<QLineEdit>(f, "sifre");
+                sifreKutusu->setText(sifre);
+                QTest::keyClick(sifreKutusu, Qt::Key_Return);
             }};
 }
 

@@ -14,12 +14,41 @@
 
 #include <functional>
 
-class Tgirisform;
-Tgirisform* girisFormu(); // the login dialog when it is the active modal window
+class QTabWidget;
+class QWidget;
+class TForm1;
+namespace velmora {
+class GridView;
+}
+
+// The named child of `kok`; a test that asks for a missing one stops with its name.
+QObject* cocukBul(const QObject* kok, const char* ad, const QMetaObject& tur);
+template <class T> T* bul(const QObject* kok, const char* ad)
+{
+    return static_cast<T*>(cocukBul(kok, ad, T::staticMetaObject));
+}
+
+// Grids, tabs and menus of a window, reached as a user reaches them.
+namespace onKapi {
+// The first shown row whose cell in the column `sutun` (object name) reads `metin`; -1 if none.
+int satirBul(velmora::GridView* grid, const QString& sutun, const QString& metin);
+// The cell's text in a shown row.
+QString hucre(velmora::GridView* grid, int satir, const QString& sutun);
+// Clicks a cell of a shown row: in the column `sutun`, or in the first visible column.
+void tikla(velmora::GridView* grid, int satir, const QString& sutun = {});
+void ciftTikla(velmora::GridView* grid, int satir, const QString& sutun = {});
+// Triggers the window's action (menu item) with this object name.
+void tetikle(const QObject* pencere, const char* eylem);
+QString sekmeBasligi(const QWidget* pencere, const char* sekme);
+void sekmeyeGec(const QWidget* pencere, const char* sekme);
+QString gecerliSekme(const QWidget* pencere);
+} // namespace onKapi
+
+QWidget* girisFormu(); // the login dialog when it is the active modal window
 
 struct KancaKayitlari {
     QVector<velmora::MessageRequest> mesajlar;
-    QVector<velmora::MessageResult> cevaplar; // scripted answers, first one used first; default MessageResult::Ok
+    QVector<velmora::MessageResult> cevaplar; // scripted answers, first one used first; default Ok
     QVector<int> sonlandirmalar;              // exit codes asked for
     int beklemeler = 0;                       // connection retry waits
     QVector<velmora::SystemSound> sesler;

@@ -184,3 +184,43 @@ void ServerProcess::kill()
     m_process.kill();
     m_process.waitForFinished(10000);
 }
+
+FixtureServer::FixtureServer(const std::function<void(Storage&)>& fill)
+    : m_process(m_database)
+{
+    if (!m_database.isValid()) {
+        m_error = m_database.skipped() ? QStringLiteral("PostgreSQL variant: VELMORA_TEST_POSTGRES is not set")
+                                       : m_database.errorText();
+        return;
+    }
+    try {
+        const std::unique_ptr<Storage> storage = m_database.openStorage();
+        if (fill)
+            fill(*storage);
+    } catch (const StorageError& e) {
+        m_error = e.message();
+        return;
+    }
+    m_running = m_process.start();
+    if (!m_running)
+        m_error = m_process.errorText();
+}
+
+FixtureServer::~FixtureServer()
+{
+    m_storage.reset();
+    m_process.stop();
+}
+
+Storage& FixtureServer::storage()
+{
+    if (!m_storage)
+        m_storage = m_database.openStorage();
+    return *m_storage;
+}
+
+bool FixtureServer::stop()
+{
+    m_running = false;
+    return m_process.stop();
+}

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Which engine a test database is on; by default the one VELMORA_TEST_BACKEND names.
@@ -89,4 +90,31 @@ private:
     QStringList m_lines;
     QString m_error;
     int m_port = 0;
+};
+
+// A test database filled by `fill` and the velmora-server serving it, as the end-to-end tests use
+// them; on PostgreSQL when VELMORA_TEST_BACKEND asks for it.
+class FixtureServer {
+public:
+    explicit FixtureServer(const std::function<void(velmora::server::Storage&)>& fill);
+    ~FixtureServer();
+    FixtureServer(const FixtureServer&) = delete;
+    FixtureServer& operator=(const FixtureServer&) = delete;
+
+    // False with the reason in errorText(); skipped() when PostgreSQL is asked for but not there.
+    bool isRunning() const { return m_running; }
+    bool skipped() const { return m_database.skipped(); }
+    int port() const { return m_process.port(); }
+    QString errorText() const { return m_error; }
+    // A connection to the database while the server runs (for checks and changes).
+    velmora::server::Storage& storage();
+    // Ends the server (SIGTERM), as when it goes away under the client.
+    bool stop();
+
+private:
+    TestDatabase m_database;
+    ServerProcess m_process;
+    std::unique_ptr<velmora::server::Storage> m_storage;
+    bool m_running = false;
+    QString m_error;
 };

@@ -1,62 +1,8 @@
-#include "test_sunucusu.h"
+#include "fixture_verisi.h"
 
 #include "server/ordering_data.h"
 
-#include <QRegularExpression>
-
 using namespace velmora::server;
-
-TestSunucusu::TestSunucusu(const std::function<void(Storage&)>& hazirla)
-{
-    {
-        Storage depo(m_veri.path());
-        if (hazirla)
-            hazirla(depo);
-    }
-    const QString program = qEnvironmentVariable("VELMORA_SERVER_BIN");
-    if (program.isEmpty()) {
-        m_hata = QStringLiteral("VELMORA_SERVER_BIN is not set");
-        return;
-    }
-    m_surec.setProgram(program);
-    m_surec.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_veri.path()});
-    m_surec.setProcessChannelMode(QProcess::SeparateChannels);
-    m_surec.start();
-    if (!m_surec.waitForStarted(10000)) {
-        m_hata = m_surec.errorString();
-        return;
-    }
-    const QRegularExpression satir(QStringLiteral("^listening on [^:]+:(\\d+)"));
-    QByteArray cikti;
-    while (m_surec.waitForReadyRead(10000)) {
-        cikti += m_surec.readAllStandardOutput();
-        for (const QByteArray& s : cikti.split('\n')) {
-            const auto eslesme = satir.match(QString::fromUtf8(s));
-            if (eslesme.hasMatch()) {
-                m_port = eslesme.captured(1).toInt();
-                return;
-            }
-        }
-    }
-    m_hata = QStringLiteral("server did not start: ") + QString::fromUtf8(m_surec.readAllStandardError());
-}
-
-TestSunucusu::~TestSunucusu()
-{
-    m_depo.reset();
-    if (m_surec.state() != QProcess::NotRunning) {
-        m_surec.terminate();
-        if (!m_surec.waitForFinished(10000))
-            m_surec.kill();
-    }
-}
-
-Storage& TestSunucusu::depo()
-{
-    if (!m_depo)
-        m_depo = std::make_unique<Storage>(m_veri.path());
-    return *m_depo;
-}
 
 void girisFixtureKur(Storage& depo)
 {

@@ -1,12 +1,14 @@
 // Start-up, login and leaving, against a real server with a fixture database.
 
 #include "app/Unit1.h"
+#include "fixture_verisi.h"
 #include "gui_test_tabani.h"
 #include "platform/ini_file.h"
 #include "platform/tasks.h"
+#include "remote/proxim.h"
+#include "server/server_process.h"
 #include "session/baglantiu.h"
 #include "session/girisformu.h"
-#include "test_sunucusu.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,8 +30,10 @@ namespace {
 ModalSenaryo::Adim mesajdanSonraVazgec(KancaKayitlari& kayit, const QString& mesaj)
 {
     return {mesaj,
-            [&kayit, mesaj] { return kayit.mesajVar(mesaj) && girisFormu() && girisFormu()->Button1->isEnabled(); },
-            [] { girisFormu()->Button2->click(); }};
+            [&kayit, mesaj] {
+                return kayit.mesajVar(mesaj) && girisFormu() && bul<QPushButton>(girisFormu(), "Button1")->isEnabled();
+            },
+            [] { bul<QPushButton>(girisFormu(), "Button2")->click(); }};
 }
 
 QMap<QString, QString> iniOku(const QString& yol)
@@ -52,10 +56,10 @@ QMap<QString, QString> iniOku(const QString& yol)
 
 } // namespace
 
-class tst_giris : public QObject {
+class TestGiris : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestSunucusu> m_sunucu;
+    std::unique_ptr<FixtureServer> m_sunucu;
     std::unique_ptr<GuiTestTabani> m_taban;
 
     KancaKayitlari& kayit() { return m_taban->kayit; }
@@ -82,18 +86,39 @@ class tst_giris : public QObject {
         return form;
     }
 
+    // Empties the dealer's basket on the server, then puts one line in it when `satirVar`.
+    void sunucudakiSepet(bool satirVar)
+    {
+        const std::optional<TSonucBilgisi> bilgi = m_sunucu->storage().sessionFor(QString::fromLatin1(F::bayi));
+        QVERIFY(bilgi);
+        ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
+        b.open();
+        TServerMethods1Client proxy(b);
+        proxy.SepetHepsiniSil(kopyasi(*bilgi));
+        if (!satirVar)
+            return;
+        const Table stok = *proxy.StokAraVelmora2(QStringLiteral("BLT-1001"), kopyasi(*bilgi));
+        QCOMPARE(stok.rows.size(), 1);
+        const int stokno = stok.rows[0][stok.columnIndex(QStringLiteral("STOK_STOKNO"))].toInt();
+        QCOMPARE(proxy.SepetEkle2(kopyasi(*bilgi), bilgi->CARINO(), stokno, QStringLiteral("BLT-1001"), QString(), 12,
+                                  18, 0, 0, bilgi->Sirano(), 0, 0, 0, 0),
+                 1);
+    }
+
 private slots:
     void initTestCase()
     {
-        m_sunucu = std::make_unique<TestSunucusu>(girisFixtureKur);
-        QVERIFY2(m_sunucu->calisiyor(), qPrintable(m_sunucu->hata()));
+        m_sunucu = std::make_unique<FixtureServer>(siparisFixtureKur);
+        if (m_sunucu->skipped())
+            QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");
+        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
     }
 
     void init()
     {
         m_taban = std::make_unique<GuiTestTabani>();
         m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_sunucu->depo().setClientVersion(18);
+        m_sunucu->storage().setClientVersion(18);
     }
 
     void cleanup() { m_taban.reset(); }
@@ -106,17 +131,18 @@ private slots:
         auto form = bayiOlarakGir();
         QVERIFY(form->girisYapildi());
         QVERIFY(kayit().sonlandirmalar.isEmpty());
-        QCOMPARE(form->sbilgi.ADI(), QStringLiteral("BAYI"));
-        QCOMPARE(form->sbilgi.CariAdi(), QStringLiteral("Özgür Oto Yedek Parça Ltd. Şti."));
-        QCOMPARE(form->sbilgi.BILGISAYARID(), QString::fromLatin1(F::bayi));
-        QCOMPARE(form->sbilgi.Disip(), QStringLiteral("127.0.0.1"));
+        const TSonucBilgisi& sbilgi = form->oturumBilgisi();
+        QCOMPARE(sbilgi.ADI(), QStringLiteral("BAYI"));
+        QCOMPARE(sbilgi.CariAdi(), QStringLiteral("Özgür Oto Yedek Parça Ltd. Şti."));
+        QCOMPARE(sbilgi.BILGISAYARID(), QString::fromLatin1(F::bayi));
+        QCOMPARE(sbilgi.Disip(), QStringLiteral("127.0.0.1"));
         // The echo answered the server's public address: inside the network, the local one is used.
-        QCOMPARE(form->bagc.hostName(), QStringLiteral("localhost"));
+        QCOMPARE(form->baglanti().hostName(), QStringLiteral("localhost"));
 
         // The start-up task fills the header once the event loop runs.
-        QTRY_COMPARE(form->kullanicilbl->text(), QStringLiteral("BAYI"));
-        QCOMPARE(form->cariadilbl->text(), QStringLiteral("Özgür Oto Yedek Parça Ltd. Şti."));
-        QCOMPARE(form->saticilbl->text(),
+        QTRY_COMPARE(bul<QLabel>(form.get(), "kullanicilbl")->text(), QStringLiteral("BAYI"));
+        QCOMPARE(bul<QLabel>(form.get(), "cariadilbl")->text(), QStringLiteral("Özgür Oto Yedek Parça Ltd. Şti."));
+        QCOMPARE(bul<QLabel>(form.get(), "saticilbl")->text(),
                  QStringLiteral("Kemal Aydın Telefonu: 0532 555 11 22 email: kemal.aydin@velmora.example"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Velmora Otomotiv Sipariş Programı"));
 
@@ -144,20 +170,21 @@ private slots:
         ini.writeBool(QStringLiteral("kullanici"), QStringLiteral("hatırla"), hatirla);
         ini.save();
         Tgirisform f(nullptr);
-        QCOMPARE(f.benihatirla->isChecked(), hatirla);
-        QCOMPARE(f.adi->text(), hatirla ? QStringLiteral("BAYI") : QString());
-        QCOMPARE(f.sifre->text(), hatirla ? QStringLiteral("1234") : QString());
+        QCOMPARE(bul<QCheckBox>(&f, "benihatirla")->isChecked(), hatirla);
+        QCOMPARE(bul<QLineEdit>(&f, "adi")->text(), hatirla ? QStringLiteral("BAYI") : QString());
+        QCOMPARE(bul<QLineEdit>(&f, "sifre")->text(), hatirla ? QStringLiteral("1234") : QString());
     }
 
     void ilkAcilistaAlanlarBosKutuIsaretli()
     {
         Tgirisform f(nullptr);
-        QVERIFY(f.benihatirla->isChecked());
-        QVERIFY(f.adi->text().isEmpty());
-        QCOMPARE(f.sifre->echoMode(), QLineEdit::Password);
+        auto* adi = bul<QLineEdit>(&f, "adi");
+        QVERIFY(bul<QCheckBox>(&f, "benihatirla")->isChecked());
+        QVERIFY(adi->text().isEmpty());
+        QCOMPARE(bul<QLineEdit>(&f, "sifre")->echoMode(), QLineEdit::Password);
         // Typed letters become upper case.
-        QTest::keyClicks(f.adi, QStringLiteral("bayi"));
-        QCOMPARE(f.adi->text(), QStringLiteral("BAYI"));
+        QTest::keyClicks(adi, QStringLiteral("bayi"));
+        QCOMPARE(adi->text(), QStringLiteral("BAYI"));
     }
 
     void girisReddedilir_data()
@@ -197,15 +224,16 @@ private slots:
     void bosAdVeSifreUyarir()
     {
         Tgirisform f(nullptr);
-        QTest::keyClick(f.adi, Qt::Key_Return);
-        f.adi->setText(QStringLiteral("BAYI"));
-        QTest::keyClick(f.sifre, Qt::Key_Return);
+        auto* adi = bul<QLineEdit>(&f, "adi");
+        QTest::keyClick(adi, Qt::Key_Return);
+        adi->setText(QStringLiteral("BAYI"));
+        QTest::keyClick(bul<QLineEdit>(&f, "sifre"), Qt::Key_Return);
         QCOMPARE(kayit().mesajlar.size(), 2);
         QCOMPARE(kayit().mesajlar[0].text, QStringLiteral("Lütfen kullanıcı adını giriniz !"));
         QCOMPARE(kayit().mesajlar[1].text, QStringLiteral("Lütfen kullanıcı şifresini giriniz !"));
         QCOMPARE(kayit().mesajlar[0].source, MessageSource::StandardBox);
         QCOMPARE(kayit().sesler, (QVector<SystemSound>{SystemSound::Hand, SystemSound::Hand}));
-        QVERIFY(f.Button1->isEnabled()); // nothing started
+        QVERIFY(bul<QPushButton>(&f, "Button1")->isEnabled()); // nothing started
     }
 
     void bilinmeyenBilgisayarKayitIstegineGider()
@@ -232,7 +260,7 @@ private slots:
     void farkliSurumGuncellemeyeGider()
     {
         QFETCH(int, surum);
-        m_sunucu->depo().setClientVersion(surum);
+        m_sunucu->storage().setClientVersion(surum);
         QString takilan;
         auto form = basla(F::bayi,
                           {ModalSenaryo::girisiDoldur(QStringLiteral("BAYI"), QStringLiteral("1234")),
@@ -241,7 +269,7 @@ private slots:
         QVERIFY2(takilan.isEmpty(), qPrintable(takilan));
         // When the update window returns, the login goes on.
         QVERIFY(form->girisYapildi());
-        QCOMPARE(form->sbilgi.Version(), surum);
+        QCOMPARE(form->oturumBilgisi().Version(), surum);
     }
 
     void temsilciCariSecimineGider_data()
@@ -267,10 +295,10 @@ private slots:
     void vazgecSifirIleBiter()
     {
         QString takilan;
-        auto form = basla(
-            F::bayi,
-            {{QStringLiteral("vazgeç"), ModalSenaryo::modalAcik("girisform"), [] { girisFormu()->Button2->click(); }}},
-            &takilan);
+        auto form = basla(F::bayi,
+                          {{QStringLiteral("vazgeç"), ModalSenaryo::modalAcik("girisform"),
+                            [] { bul<QPushButton>(girisFormu(), "Button2")->click(); }}},
+                          &takilan);
         QVERIFY2(takilan.isEmpty(), qPrintable(takilan));
         QVERIFY(!form->girisYapildi());
         QCOMPARE(kayit().sonlandirmalar.value(0, -1), 0);
@@ -303,9 +331,10 @@ private slots:
         auto form = basla(bilgisayar.constData(), adimlar, &takilan);
         QVERIFY2(takilan.isEmpty(), qPrintable(takilan));
         QVERIFY(form->girisYapildi());
-        QCOMPARE(!form->musteritus->isHidden(), cariSecimi);
-        QCOMPARE(form->R1->isVisible(), raporlar);
-        QCOMPARE(form->sPageControl1->isTabVisible(form->sPageControl1->indexOf(form->skampanyali)), kampanyali);
+        QCOMPARE(!bul<QPushButton>(form.get(), "musteritus")->isHidden(), cariSecimi);
+        QCOMPARE(bul<QAction>(form.get(), "R1")->isVisible(), raporlar);
+        const auto* sayfalar = bul<QTabWidget>(form.get(), "sPageControl1");
+        QCOMPARE(sayfalar->isTabVisible(sayfalar->indexOf(bul<QWidget>(form.get(), "skampanyali"))), kampanyali);
     }
 
     void kapatmaSorulari_data()
@@ -317,16 +346,14 @@ private slots:
         QTest::addColumn<bool>("sepetSekmesi");
         const QString sepet = QStringLiteral("Sepette ürünler bulunmaktadır. !\r\nKontrol Etmek İster misiniz !");
         const QString cikis = QStringLiteral("Programdan Çıkmak İstiyor musunuz ?");
-        QTest::newRow("sepete bak") << true << QVector<MessageResult>{MessageResult::Yes} << QStringList{sepet} << false
-                                    << true;
-        QTest::newRow("sepete bakma, kalma") << true << QVector<MessageResult>{MessageResult::No, MessageResult::No}
-                                             << QStringList{sepet, cikis} << false << false;
-        QTest::newRow("sepete bakma, çık") << true << QVector<MessageResult>{MessageResult::No, MessageResult::Yes}
-                                           << QStringList{sepet, cikis} << true << false;
-        QTest::newRow("boş sepet, kalma")
-            << false << QVector<MessageResult>{MessageResult::No} << QStringList{cikis} << false << false;
-        QTest::newRow("boş sepet, çık") << false << QVector<MessageResult>{MessageResult::Yes} << QStringList{cikis}
-                                        << true << false;
+        using R = MessageResult;
+        QTest::newRow("sepete bak") << true << QVector<R>{R::Yes} << QStringList{sepet} << false << true;
+        QTest::newRow("sepete bakma, kalma")
+            << true << QVector<R>{R::No, R::No} << QStringList{sepet, cikis} << false << false;
+        QTest::newRow("sepete bakma, çık")
+            << true << QVector<R>{R::No, R::Yes} << QStringList{sepet, cikis} << true << false;
+        QTest::newRow("boş sepet, kalma") << false << QVector<R>{R::No} << QStringList{cikis} << false << false;
+        QTest::newRow("boş sepet, çık") << false << QVector<R>{R::Yes} << QStringList{cikis} << true << false;
     }
 
     void kapatmaSorulari()
@@ -336,32 +363,35 @@ private slots:
         QFETCH(QStringList, sorular);
         QFETCH(bool, kapanir);
         QFETCH(bool, sepetSekmesi);
+        // The basket on the server, as the basket tab sees it when it reloads.
+        sunucudakiSepet(sepetteVar);
         auto form = bayiOlarakGir();
         QVERIFY(form->girisYapildi());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        const auto oncekiGunluk = m_sunucu->depo().sessionLog();
+        onKapi::sekmeyeGec(form.get(), "ssepet");
+        onKapi::sekmeyeGec(form.get(), "sstoklistesi");
+        const auto oncekiGunluk = m_sunucu->storage().sessionLog();
         const int oncekiCikislar = int(std::count_if(oncekiGunluk.begin(), oncekiGunluk.end(),
                                                      [](const auto& s) { return s.event == QLatin1String("cikis"); }));
-        form->_sepettevar = sepetteVar;
         kayit().mesajlar.clear();
         kayit().cevaplar = cevaplar;
 
-        form->G1->trigger(); // "Çıkış" behaves like the close box
+        onKapi::tetikle(form.get(), "G1"); // "Çıkış" behaves like the close box
         QStringList sorulan;
         for (const auto& m : kayit().mesajlar) {
             sorulan << m.text;
             QCOMPARE(m.kind, MessageKind::Confirmation);
-            QCOMPARE(m.buttons, MessageButtons(MessageButton::Yes | MessageButton::No));
+            QCOMPARE(m.buttons, MessageButton::Yes | MessageButton::No);
             QCOMPARE(m.defaultButton, MessageButton::Yes);
         }
         QCOMPARE(sorulan, sorular);
         QCOMPARE(form->isVisible(), !kapanir);
-        QCOMPARE(form->sPageControl1->currentWidget() == form->ssepet, sepetSekmesi);
+        QCOMPARE(onKapi::gecerliSekme(form.get()) == QLatin1String("ssepet"), sepetSekmesi);
         if (kapanir) {
             // The logout notice reaches the server, then the process ends with 0.
             QTRY_COMPARE(kayit().sonlandirmalar, QVector<int>{0});
-            const auto gunluk = m_sunucu->depo().sessionLog();
+            const auto gunluk = m_sunucu->storage().sessionLog();
             const int cikislar = int(std::count_if(gunluk.begin(), gunluk.end(),
                                                    [](const auto& s) { return s.event == QLatin1String("cikis"); }));
             QCOMPARE(cikislar, oncekiCikislar + 1);
@@ -377,11 +407,13 @@ private slots:
     {
         auto form = bayiOlarakGir();
         QVERIFY(form->girisYapildi());
-        QVERIFY(!form->SiteMenusu->text().isEmpty());
-        form->araedit->setText(QStringLiteral("FİLTRE"));
-        form->SiteMenusu->trigger();
+        auto* SiteMenusu = bul<QAction>(form.get(), "SiteMenusu");
+        auto* araedit = bul<QLineEdit>(form.get(), "araedit");
+        QVERIFY(!SiteMenusu->text().isEmpty());
+        araedit->setText(QStringLiteral("FİLTRE"));
+        SiteMenusu->trigger();
         QCOMPARE(kayit().acilanlar.size(), 1);
-        QCOMPARE(form->araedit->selectedText(), QStringLiteral("FİLTRE"));
+        QCOMPARE(araedit->selectedText(), QStringLiteral("FİLTRE"));
     }
 
     void baglantiKontroluKapaliPort_data()
@@ -412,5 +444,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_giris)
-#include "tst_giris.moc"
+QTEST_MAIN(TestGiris)
+#include "test_giris.moc"

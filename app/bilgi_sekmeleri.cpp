@@ -1,0 +1,420 @@
+#include "bilgi_sekmeleri.h"
+
+#include "durum_resimleri.h"
+#include "hazir_olmayan_pencere.h"
+#include "izgara_sutunu.h"
+#include "platform/tasks.h"
+#include "platform/ui/busy_indicator.h"
+#include "platform/ui/grid_view.h"
+#include "remote/proxim.h"
+#include "sepet_sekmesi.h"
+#include "session/baglantiu.h"
+#include "siparis_kurallari.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using velmora::CellKind;
+using velmora::GridColumn;
+using velmora::guarded;
+using Yukleyici = SekmeYuklemesi::Yukleyici;
+using CagriHatasi = SekmeYuklemesi::CagriHatasi;
+
+namespace {
+
+// The columns both stock grids have but hide; some are not offered in the column chooser.
+QVector<GridColumn> gizliStokSutunlari()
+{
+    return {
+        {.fieldName = "BARKOD", .caption = "Barkod", .visible = false},
+        {.fieldName = "OEM4", .caption = "Oem4", .visible = false},
+        {.fieldName = "STOK_STOKNO", .visible = false, .offered = false},
+        {.fieldName = "URETICIKODU", .caption = "Üretici Kod", .visible = false},
+        {.fieldName = "BARKOD_BARKODNO", .visible = false, .offered = false},
+        {.fieldName = "DIGERADI", .caption = "Diğer Adı", .visible = false},
+        {.fieldName = "DPKOD", .visible = false, .offered = false},
+        {.fieldName = "OEMNO", .caption = "Oem No", .visible = false},
+        {.fieldName = "MARKA", .caption = "Marka", .visible = false},
+        {.fieldName = "MODEL", .caption = "Model", .visible = false},
+        {.fieldName = "ANAGRUP", .caption = "Ana Grup", .visible = false},
+        {.fieldName = "OZELKOD", .caption = "Özel Kod", .visible = false},
+        {.fieldName = "KALAN", .visible = false, .offered = false, .kind = CellKind::Number},
+        {.fieldName = "PKOD", .visible = false, .offered = false},
+        {.fieldName = "KDV", .visible = false, .kind = CellKind::Number},
+        {.fieldName = "ALINANSIPARIS", .visible = false, .offered = false, .kind = CellKind::Number},
+        {.fieldName = "VERILENSIPARIS", .visible = false, .offered = false, .kind = CellKind::Number},
+        {.fieldName = "INDIRIM", .caption = "İndirim Oran", .visible = false, .offered = false},
+    };
+}
+
+QVector<GridColumn> yeniStokSutunlari()
+{
+    return sutunTablosu(
+        "cxGridDBTableView5",
+        QVector<GridColumn>{
+            {.fieldName = "OEM1", .caption = "Oem1", .weight = 2},
+            {.fieldName = "OEM2", .caption = "Oem2", .weight = 2},
+            {.fieldName = "OEM3", .caption = "Oem3", .weight = 2},
+            {.fieldName = "ADI", .caption = "Açıklama", .weight = 3},
+            {.fieldName = "FINISHKOD", .caption = "Finish Kod", .weight = 2},
+            {.fieldName = "BIRIM", .caption = "Birim", .weight = 1},
+            {.fieldName = "LISTEFIYAT1", .caption = "Liste Fiyatı", .weight = 2, .kind = CellKind::Number},
+            {.fieldName = "KAMPFIYAT", .caption = "Kampanyalı Fiyatı", .weight = 2, .kind = CellKind::Number},
+            {.fieldName = "FIYAT", .caption = "Liste Fiyatı2", .weight = 2, .visible = false, .kind = CellKind::Number},
+            {.fieldName = "K",
+             .caption = "Kampanyalı",
+             .weight = 1,
+             .kind = CellKind::Image,
+             .images = kampanyaResimleri()},
+            {.fieldName = "INDIRIMYAZI", .caption = "Indirim Oran", .weight = 2},
+            {.fieldName = "NETFIYAT", .caption = "Net Fiyatı", .weight = 2, .kind = CellKind::Number},
+            {.fieldName = "KDVDAHIL", .caption = "KDV Dahil Fiyat", .weight = 2, .kind = CellKind::Number},
+        } + gizliStokSutunlari());
+}
+
+QVector<GridColumn> kampanyaliSutunlari()
+{
+    return sutunTablosu(
+        "cxGridDBTableViewkampanyali",
+        QVector<GridColumn>{
+            {.fieldName = "OEM1", .caption = "Oem1", .weight = 2},
+            {.fieldName = "OEM2", .caption = "Oem2", .weight = 2},
+            {.fieldName = "OEM3", .caption = "Oem3", .weight = 2},
+            {.fieldName = "ADI", .caption = "Açıklama", .weight = 3},
+            {.fieldName = "RESIM",
+             .caption = "Resim",
+             .weight = 1,
+             .kind = CellKind::Image,
+             .images = resimVarResimleri()},
+            {.fieldName = "FINISHKOD", .caption = "Finish Kod", .weight = 2},
+            {.fieldName = "BIRIM", .caption = "Birim", .weight = 1},
+            {.fieldName = "ESKIFIYAT", .caption = "Liste Fiyatı", .weight = 2, .kind = CellKind::Number},
+            {.fieldName = "FIYAT", .caption = "Kampanyalı Fiyatı", .weight = 2, .kind = CellKind::Number},
+            {.fieldName = "Y", .caption = "Yeni", .weight = 1, .kind = CellKind::Image, .images = evetHayirResimleri()},
+            {.fieldName = "K",
+             .caption = "Kampanyalı",
+             .weight = 1,
+             .kind = CellKind::Image,
+             .images = kampanyaResimleri()},
+            {.fieldName = "INDIRIMYAZI", .caption = "İndirim Oran", .weight = 2},
+            {.fieldName = "NETFIYAT", .caption = "Net Fiyatı", .weight = 2, .kind = CellKind::Number},
+            {.fieldName = "KDVDAHIL", .caption = "KDV Dahil Fiyat", .weight = 2, .kind = CellKind::Number},
+            {.fieldName = "DURUM",
+             .caption = "Durum",
+             .weight = 1,
+             .kind = CellKind::Image,
+             .images = durumResimleri().mid(0, 6)},
+        } + gizliStokSutunlari());
+}
+
+QVector<GridColumn> oncekiSiparisSutunlari()
+{
+    return sutunTablosu("cxGridDBTableView2",
+                        {
+                            {.fieldName = "IDNO", .caption = "Sipariş No"},
+                            {.fieldName = "TARIH", .caption = "Tarih"},
+                            {.fieldName = "KARGO", .caption = "Kargo Türü"},
+                            {.fieldName = "TESLIM", .caption = "Teslim"},
+                            {.fieldName = "VEREN", .caption = "Veren"},
+                            {.fieldName = "VERGI", .caption = "Vergi Tutarı", .kind = CellKind::Number},
+                            {.fieldName = "NETTUTAR", .caption = "Net Tutar", .kind = CellKind::Number},
+                            {.fieldName = "TUTAR", .caption = "Tutar", .kind = CellKind::Number},
+                            {.fieldName = "DURUM", .caption = "Durum"},
+                            {.fieldName = "KARGOADI", .caption = "Kargo Adı"},
+                            {.fieldName = "VERENINNOTU", .caption = "Verenin Notu"},
+                            {.fieldName = "ALANNOTU", .caption = "Alanın Notu"},
+                            {.fieldName = "CARINO", .visible = false, .offered = false},
+                            {.fieldName = "KUR", .caption = "Kur", .visible = false, .offered = false},
+                            {.fieldName = "KURTL", .caption = "Kur TL", .visible = false, .offered = false},
+                            {.fieldName = "VERENIDNO", .visible = false, .offered = false},
+                            {.fieldName = "CARIKOD", .caption = "Cari Kod", .visible = false},
+                            {.fieldName = "CARIADI", .caption = "Cari Adı", .visible = false},
+                        });
+}
+
+QVector<GridColumn> ekstreSutunlari()
+{
+    return sutunTablosu("cxGridDBTableView4",
+                        {
+                            {.fieldName = "TARIH", .caption = "Tarih", .alignment = Qt::AlignLeft},
+                            {.fieldName = "TURADI", .caption = "Tür Adı", .alignment = Qt::AlignLeft},
+                            {.fieldName = "EVRAK", .caption = "Evrak No", .alignment = Qt::AlignLeft},
+                            {.fieldName = "BORC", .caption = "Borç", .kind = CellKind::Number},
+                            {.fieldName = "ALACAK", .caption = "Alacak", .kind = CellKind::Number},
+                            {.fieldName = "KUR", .caption = "Kur", .alignment = Qt::AlignLeft},
+                            {.fieldName = "BAKIYE", .caption = "Bakiye", .kind = CellKind::Number},
+                            {.fieldName = "D", .alignment = Qt::AlignCenter},
+                            {.fieldName = "ACIKLAMA", .caption = "Açıklama", .alignment = Qt::AlignLeft},
+                            {.fieldName = "CARINO", .visible = false, .offered = false},
+                            {.fieldName = "IDNO", .visible = false, .offered = false},
+                        });
+}
+
+QMenu* acilirMenu(QWidget* sahip, const char* ad)
+{
+    auto* menu = new QMenu(sahip);
+    menu->setObjectName(QLatin1String(ad));
+    return menu;
+}
+
+QAction* menuOgesi(QMenu* menu, const char* ad, const QString& baslik, QObject* alici, std::function<void()> islem)
+{
+    QAction* oge = menu->addAction(baslik);
+    oge->setObjectName(QLatin1String(ad));
+    QObject::connect(oge, &QAction::triggered, alici, [islem = std::move(islem)] { guarded(islem); });
+    return oge;
+}
+
+} // namespace
+
+YuklenenSekme::YuklenenSekme(SekmeOrtami& ortam, const char* ad, QWidget* parent, const char* gridAdi,
+                             velmora::BusyIndicator* gif, Yukleyici yukleyici, CagriHatasi cagriHatasi)
+    : Sekme(ortam, ad, parent)
+    , m_gif(gif)
+{
+    m_grid = new velmora::GridView(this);
+    m_grid->setObjectName(QLatin1String(gridAdi));
+    m_grid->setHeaderHeight(40);
+    m_grid->setDataSet(&m_veri);
+    auto* duzen = new QVBoxLayout(this);
+    duzen->setContentsMargins(0, 0, 0, 0);
+    duzen->addWidget(m_grid);
+
+    m_yukleme = new SekmeYuklemesi(this, m_veri, std::move(yukleyici), cagriHatasi);
+    m_yukleme->basladi = [this] {
+        m_gif->start();
+        m_grid->setEnabled(false);
+        m_grid->setDataSet(nullptr);
+        m_grid->beginUpdate();
+    };
+    m_yukleme->bitti = [this](bool hata) {
+        yuklendi();
+        m_grid->setDataSet(&m_veri);
+        m_grid->endUpdate();
+        m_grid->setEnabled(true);
+        m_gif->stop();
+        if (hata)
+            MesajVer(QString::fromUtf8(kBaglantiKurulamiyor), MessageKind::Error, velmora::MessageButton::OK, 0,
+                     velmora::MessageButton::OK);
+    };
+}
+
+void YuklenenSekme::Show()
+{
+    yukle();
+}
+
+void YuklenenSekme::yukle()
+{
+    m_yukleme->baslat(m_ortam.bagc, m_ortam.sbilgi);
+}
+
+OncekiSiparislerSekmesi::OncekiSiparislerSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifoncekiler,
+                                                 QWidget* parent)
+    : YuklenenSekme(
+          ortam, "sonceki", parent, "cxGrid3", gifoncekiler,
+          [](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
+              TServerMethods1Client proxy(baglanti);
+              return std::move(*proxy.OncekiSiparisler(bilgi.CARINO()));
+          },
+          CagriHatasi::Yakala)
+{
+    m_veri.setObjectName(QStringLiteral("ONCEKILER"));
+    m_grid->setColumns(oncekiSiparisSutunlari());
+    m_grid->setRowHeight(70);
+
+    poponceki = acilirMenu(this, "poponceki");
+    menuOgesi(poponceki, "S1", QStringLiteral("Siparişi İncele"), this, [this] { S1Click(); });
+    poponceki->addSeparator();
+    menuOgesi(poponceki, "SipariBakiyeleriniz1", QStringLiteral("Sipariş Bakiyeleriniz"), this,
+              [this] { SipariBakiyeleriniz1Click(); });
+    poponceki->addSeparator();
+    menuOgesi(poponceki, "T1", QStringLiteral("Tüm Siparişler"), this, [this] { T1Click(); });
+    connect(m_grid, &velmora::GridView::contextMenuRequested, this,
+            [this](int, const QPoint& yer) { poponceki->popup(yer); });
+    connect(m_grid, &velmora::GridView::doubleClicked, this, [this] { guarded([this] { S1Click(); }); });
+}
+
+void OncekiSiparislerSekmesi::yuklendi()
+{
+    m_grid->bestFitAll();
+    m_grid->setColumnWidth(QStringLiteral("cxGridDBTableView2VERENINNOTU"), 200);
+    m_grid->setColumnWidth(QStringLiteral("cxGridDBTableView2ALANNOTU"), 200);
+}
+
+void OncekiSiparislerSekmesi::S1Click()
+{
+    hazirOlmayanPencere(QStringLiteral("Sipariş Ayrıntısı"));
+}
+
+void OncekiSiparislerSekmesi::SipariBakiyeleriniz1Click()
+{
+    hazirOlmayanPencere(QStringLiteral("Sipariş Bakiyeleri"));
+}
+
+void OncekiSiparislerSekmesi::T1Click()
+{
+    hazirOlmayanPencere(QStringLiteral("Tüm Siparişler"));
+}
+
+CariEkstreSekmesi::CariEkstreSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifekstre, QWidget* parent)
+    : YuklenenSekme(
+          ortam, "sccariekstre", parent, "cxGrid5", gifekstre,
+          [](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
+              TServerMethods1Client proxy(baglanti);
+              return std::move(*proxy.CariEkstreVer(bilgi.CARINO()));
+          },
+          CagriHatasi::Yakala)
+{
+    m_veri.setObjectName(QStringLiteral("EKSTRE"));
+    m_grid->setColumns(ekstreSutunlari());
+    m_grid->setRowHeight(40);
+    m_grid->setSummary(QStringLiteral("cxGridDBTableView4BORC"), velmora::SummaryKind::Sum);
+    m_grid->setSummary(QStringLiteral("cxGridDBTableView4ALACAK"), velmora::SummaryKind::Sum);
+
+    popekstre = acilirMenu(this, "popekstre");
+    menuOgesi(popekstre, "H1", QStringLiteral("Hareket İncele"), this, [this] { H1Click(); });
+    connect(m_grid, &velmora::GridView::contextMenuRequested, this,
+            [this](int, const QPoint& yer) { popekstre->popup(yer); });
+    connect(m_grid, &velmora::GridView::doubleClicked, this, [this] { guarded([this] { H1Click(); }); });
+}
+
+void CariEkstreSekmesi::yuklendi()
+{
+    if (!m_veri.isOpen())
+        return;
+    const int borc = m_veri.fieldIndex(QStringLiteral("BORC"));
+    const int alacak = m_veri.fieldIndex(QStringLiteral("ALACAK"));
+    if (borc < 0 || alacak < 0 || m_veri.fieldIndex(QStringLiteral("BAKIYE")) < 0 ||
+        m_veri.fieldIndex(QStringLiteral("D")) < 0)
+        return;
+    QVector<EkstreHareketi> hareketler;
+    hareketler.reserve(m_veri.recordCount());
+    for (int satir = 0; satir < m_veri.recordCount(); ++satir)
+        hareketler.append({m_veri.value(satir, borc).toDouble(), m_veri.value(satir, alacak).toDouble()});
+    const QVector<EkstreBakiyesi> bakiyeler = yuruyenBakiye(hareketler);
+    m_veri.disableControls();
+    for (int satir = 0; satir < m_veri.recordCount(); ++satir) {
+        m_veri.moveTo(satir);
+        m_veri.edit();
+        m_veri.setValue(QStringLiteral("BAKIYE"), bakiyeler[satir].BAKIYE);
+        m_veri.setValue(QStringLiteral("D"), bakiyeler[satir].D);
+        m_veri.post();
+    }
+    m_veri.first();
+    m_veri.enableControls();
+    OndalikBicimle(m_veri);
+}
+
+void CariEkstreSekmesi::H1Click()
+{
+    hazirOlmayanPencere(QStringLiteral("Hareket Ayrıntısı"));
+}
+
+StokBilgiSekmesi::StokBilgiSekmesi(SekmeOrtami& ortam, Tur tur, velmora::BusyIndicator* gif, QWidget* parent)
+    : YuklenenSekme(
+          ortam, tur == Tur::YeniStoklar ? "syeniler" : "skampanyali", parent,
+          tur == Tur::YeniStoklar ? "cxGrid6" : "cxkampanyali", gif,
+          [tur](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
+              TServerMethods1Client proxy(baglanti);
+              if (tur == Tur::YeniStoklar)
+                  return std::move(*proxy.YenilerVer2(bilgi.CARINO()));
+              return std::move(*proxy.KampanyaliVer2(bilgi.CARINO(), bilgi.MusteriTipi()));
+          },
+          CagriHatasi::Birak)
+    , m_tur(tur)
+{
+    m_veri.setObjectName(tur == Tur::YeniStoklar ? QStringLiteral("YENILER") : QStringLiteral("kampstok"));
+    m_grid->setColumns(tur == Tur::YeniStoklar ? yeniStokSutunlari() : kampanyaliSutunlari());
+    m_grid->setSummary(m_grid->columns().first().objectName, velmora::SummaryKind::Count);
+    m_grid->setRowHeight(70);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &velmora::GridView::doubleClicked, this, [this] {
+        guarded([this] {
+            const int satir = m_grid->focusedRow();
+            if (satir >= 0)
+                m_ortam.sepet->StokSatiriAc(
+                    m_tur == Tur::YeniStoklar ? SatirKaynagi::YeniStoklar : SatirKaynagi::Kampanyali, m_veri, satir);
+        });
+    });
+}
+
+void StokBilgiSekmesi::kullaniciTipineUyarla(int tip)
+{
+    const QString gorunum = m_tur == Tur::YeniStoklar ? QStringLiteral("cxGridDBTableView5")
+                                                      : QStringLiteral("cxGridDBTableViewkampanyali");
+    auto goster = [&](const char* alan, bool gorunur) {
+        if (m_grid->columnIndex(gorunum + QLatin1String(alan)) < 0)
+            return;
+        m_grid->setColumnVisible(gorunum + QLatin1String(alan), gorunur);
+        m_grid->setColumnOffered(gorunum + QLatin1String(alan), gorunur);
+    };
+    if (tip == 1 || tip == 2) {
+        for (const char* alan : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
+            goster(alan, true);
+    } else if (tip == 4 && m_tur == Tur::YeniStoklar) {
+        goster("KAMPFIYAT", false);
+        goster("K", false);
+    }
+}
+
+void StokBilgiSekmesi::yuklendi()
+{
+    if (!m_veri.isOpen())
+        return;
+    m_ortam.sekmeBasligi(this, m_tur == Tur::YeniStoklar ? QStringLiteral("%1=Yeni Stoklar").arg(m_veri.recordCount())
+                                                         : QStringLiteral("%1=Kampanyalı").arg(m_veri.recordCount()));
+}
+
+bool StokBilgiSekmesi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid && event->type() == QEvent::Resize)
+        guarded([this] { genislikleriAyarla(); });
+    return YuklenenSekme::eventFilter(watched, event);
+}
+
+// cxGrid6Resize, cxkampanyaliResize: the campaign grid keeps its widths while it loads.
+void StokBilgiSekmesi::genislikleriAyarla()
+{
+    if (m_tur == Tur::Kampanyali && !m_grid->isEnabled())
+        return;
+    const QScreen* ekran = screen();
+    m_grid->applyWidthRule(ekran ? ekran->geometry().width() : width(), m_grid->width());
+}
+
+DuyurularSekmesi::DuyurularSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifduyuru, QWidget* parent)
+    : YuklenenSekme(
+          ortam, "sTabSheetduyuru", parent, "cxGridduyuru", gifduyuru,
+          [](velmora::ServerConnection& baglanti, const TSonucBilgisi&) {
+              TServerMethods1Client proxy(baglanti);
+              return std::move(*proxy.DuyuruVer());
+          },
+          CagriHatasi::Birak)
+{
+    m_veri.setObjectName(QStringLiteral("duyurular"));
+    m_grid->setColumns(
+        sutunTablosu("cxGridDBTableViewduyuru",
+                     {
+                         {.fieldName = "BASLIK", .caption = "Başlık", .visible = false},
+                         {.fieldName = "DUYURU", .caption = "Duyurular", .weight = 1, .kind = CellKind::RichText},
+                     }));
+    m_grid->setFooterVisible(false);
+}
+
+BakiyelerSekmesi::BakiyelerSekmesi(SekmeOrtami& ortam, QWidget* parent)
+    : Sekme(ortam, "sTabbakiyeler", parent)
+{
+}
+
+DosyalarSekmesi::DosyalarSekmesi(SekmeOrtami& ortam, QWidget* parent)
+    : Sekme(ortam, "tabdosya", parent)
+{
+    cxgriddosyalar = new velmora::GridView(this);
+    cxgriddosyalar->setObjectName(QStringLiteral("cxgriddosyalar"));
+    cxgriddosyalar->setDataSet(&dosyatable);
+    auto* duzen = new QVBoxLayout(this);
+    duzen->setContentsMargins(0, 0, 0, 0);
+    duzen->addWidget(cxgriddosyalar);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// The tabs that show lists the server prepares for the customer: previous orders, statement,
+// new stock, campaign stock, announcements, balances and files. Each loads its list in the
+// background when it is shown.
+
+#include "platform/data_set.h"
+#include "sekme.h"
+#include "sekme_yuklemesi.h"
+
+class QMenu;
+
+namespace velmora {
+class BusyIndicator;
+class GridView;
+} // namespace velmora
+
+// A tab with one grid over one data set, filled by a background load: while it runs the busy
+// animation moves and the grid is detached and disabled; a failed connection ends in one message.
+class YuklenenSekme : public Sekme {
+    Q_OBJECT
+public:
+    YuklenenSekme(SekmeOrtami& ortam, const char* ad, QWidget* parent, const char* gridAdi, velmora::BusyIndicator* gif,
+                  SekmeYuklemesi::Yukleyici yukleyici, SekmeYuklemesi::CagriHatasi cagriHatasi);
+
+    void Show() override;
+
+protected:
+    // Runs on the user-interface thread once the data set holds the new rows (or the load failed).
+    virtual void yuklendi() {}
+    void yukle();
+
+    velmora::DataSet m_veri;
+    velmora::GridView* m_grid = nullptr;
+
+private:
+    velmora::BusyIndicator* m_gif;
+    SekmeYuklemesi* m_yukleme = nullptr;
+};
+
+class OncekiSiparislerSekmesi : public YuklenenSekme {
+    Q_OBJECT
+public:
+    OncekiSiparislerSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifoncekiler, QWidget* parent);
+
+protected:
+    void yuklendi() override;
+
+private:
+    void S1Click();
+    void SipariBakiyeleriniz1Click();
+    void T1Click();
+
+    QMenu* poponceki = nullptr;
+};
+
+class CariEkstreSekmesi : public YuklenenSekme {
+    Q_OBJECT
+public:
+    CariEkstreSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifekstre, QWidget* parent);
+
+protected:
+    void yuklendi() override;
+
+private:
+    void H1Click();
+
+    QMenu* popekstre = nullptr;
+};
+
+// New stock and campaign stock: stock grids whose rows open the stock line dialog, with the
+// width rule of the basket grid and a count in the caption.
+class StokBilgiSekmesi : public YuklenenSekme {
+    Q_OBJECT
+public:
+    enum class Tur {
+        YeniStoklar,
+        Kampanyali,
+    };
+    StokBilgiSekmesi(SekmeOrtami& ortam, Tur tur, velmora::BusyIndicator* gif, QWidget* parent);
+    void kullaniciTipineUyarla(int tip);
+
+protected:
+    void yuklendi() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void genislikleriAyarla();
+
+    Tur m_tur;
+};
+
+class DuyurularSekmesi : public YuklenenSekme {
+    Q_OBJECT
+public:
+    DuyurularSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifduyuru, QWidget* parent);
+};
+
+// The customer's open order balances; the balances window is embedded here when the tab shows.
+class BakiyelerSekmesi : public Sekme {
+    Q_OBJECT
+public:
+    BakiyelerSekmesi(SekmeOrtami& ortam, QWidget* parent);
+};
+
+// The files offered for download: the grid of the list.
+class DosyalarSekmesi : public Sekme {
+    Q_OBJECT
+public:
+    DosyalarSekmesi(SekmeOrtami& ortam, QWidget* parent);
+
+private:
+    velmora::DataSet dosyatable;
+    velmora::GridView* cxgriddosyalar = nullptr;
+};

@@ -1,0 +1,367 @@
+#include "stoklistesi_sekmesi.h"
+
+#include "durum_resimleri.h"
+#include "hazir_olmayan_pencere.h"
+#include "izgara_sutunu.h"
+#include "platform/tasks.h"
+#include "platform/ui/busy_indicator.h"
+#include "platform/ui/grid_view.h"
+#include "remote/proxim.h"
+#include "sepet_sekmesi.h"
+#include "session/baglantiu.h"
+#include "siparis_kurallari.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using velmora::CellKind;
+using velmora::GridColumn;
+using velmora::guarded;
+
+namespace {
+
+const char kGorunum[] = "cxGrid1DBTableView1";
+
+QString sutunAdi(const char* alan)
+{
+    return QLatin1String(kGorunum) + QLatin1String(alan);
+}
+
+// The drawn price cell of the narrow layout.
+void fiyatBilgisiCiz(QPainter& p, const QStyleOptionViewItem& secenek, const velmora::DataSet& v, int satir)
+{
+    auto deger = [&](const char* alan) { return v.value(satir, v.fieldIndex(QLatin1String(alan))).toDouble(); };
+    const QString metin =
+        fiyatBilgisiMetni(deger("LISTEFIYAT1"), deger("KAMPFIYAT"), deger("NETFIYAT"), deger("KDVDAHIL"));
+    const QPalette& renkler = secenek.palette;
+    if (secenek.state & QStyle::State_Selected)
+        p.fillRect(secenek.rect, renkler.highlight());
+    else
+        p.fillRect(secenek.rect, satir % 2 ? renkler.alternateBase() : renkler.base());
+    p.setPen(secenek.state & QStyle::State_Selected ? renkler.highlightedText().color() : renkler.text().color());
+    p.drawText(secenek.rect.adjusted(10, 0, -10, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextWordWrap,
+               QString(metin).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+}
+
+QVector<GridColumn> stokSutunlari()
+{
+    return sutunTablosu(
+        kGorunum,
+        {
+            {.fieldName = "DURUM",
+             .caption = "Durum",
+             .weight = 1,
+             .kind = CellKind::Image,
+             .images = durumResimleri()},
+            {.fieldName = "OEM1", .caption = "Oem1", .weight = 2},
+            {.fieldName = "OEM2", .caption = "Oem2", .weight = 2},
+            {.fieldName = "OEM3", .caption = "Oem3", .weight = 2},
+            {.fieldName = "ADI", .caption = "Açıklama", .weight = 3},
+            {.fieldName = "BARKOD", .caption = "Barkod", .weight = 2, .visible = false},
+            {.fieldName = "OEM4", .caption = "Oem4", .weight = 2, .visible = false},
+            {.fieldName = "STOK_STOKNO", .weight = 1, .visible = false, .offered = false},
+            {.fieldName = "FINISHKOD", .caption = "Finish Kod", .weight = 2},
+            {.fieldName = "URETICIKODU", .caption = "Üretici Kod", .weight = 2, .visible = false},
+            {.fieldName = "RESIM",
+             .caption = "Resim",
+             .weight = 1,
+             .kind = CellKind::Image,
+             .images = resimVarResimleri()},
+            {.fieldName = "OZELKOD1", .caption = "Koli Adet", .weight = 1, .alignment = Qt::AlignCenter},
+            {.fieldName = "BARKOD_BARKODNO", .weight = 1, .visible = false, .offered = false},
+            {.fieldName = "DIGERADI", .caption = "Diğer Adı", .weight = 3, .visible = false},
+            {.fieldName = "DPKOD", .weight = 2, .visible = false, .offered = false},
+            {.fieldName = "OEMNO", .caption = "Oem No", .weight = 2, .visible = false},
+            {.fieldName = "BIRIM", .caption = "Birim", .weight = 1, .visible = false},
+            {.fieldName = "MARKA", .caption = "Marka", .weight = 2},
+            {.fieldName = "MODEL", .caption = "Model", .weight = 2, .visible = false},
+            {.fieldName = "ANAGRUP", .caption = "Ana Grup", .weight = 2, .visible = false},
+            {.fieldName = "OZELKOD", .caption = "Özel Kod", .weight = 2, .visible = false},
+            {.fieldName = "KALAN",
+             .caption = "Kalan",
+             .weight = 1,
+             .visible = false,
+             .offered = false,
+             .kind = CellKind::Number},
+            {.fieldName = "PKOD", .weight = 1, .visible = false, .offered = false},
+            {.fieldName = "KDV", .caption = "KDV", .weight = 1, .visible = false, .kind = CellKind::Number},
+            {.fieldName = "ALINANSIPARIS",
+             .caption = "Alınan Sipariş",
+             .weight = 1,
+             .visible = false,
+             .offered = false,
+             .kind = CellKind::Number},
+            {.fieldName = "VERILENSIPARIS",
+             .caption = "Verilen Sipariş",
+             .weight = 1,
+             .visible = false,
+             .offered = false,
+             .kind = CellKind::Number},
+            {.fieldName = "LISTEFIYAT1",
+             .caption = "Liste Fiyatı",
+             .weight = 2,
+             .visible = false,
+             .kind = CellKind::Number},
+            {.fieldName = "KAMPFIYAT",
+             .caption = "Kampanyalı Fiyat",
+             .weight = 2,
+             .visible = false,
+             .kind = CellKind::Number},
+            {.fieldName = "FIYAT", .caption = "Liste Fiyatı", .weight = 2, .visible = false, .kind = CellKind::Number},
+            {.fieldName = "Y", .caption = "Yeni", .weight = 1, .kind = CellKind::Image, .images = evetHayirResimleri()},
+            {.fieldName = "K",
+             .caption = "Kampanyalı",
+             .weight = 1,
+             .kind = CellKind::Image,
+             .images = kampanyaResimleri()},
+            {.fieldName = "INDIRIMYAZI", .caption = "İndirim Oran", .weight = 2, .alignment = Qt::AlignCenter},
+            {.fieldName = "NETFIYAT", .caption = "Net Fiyatı", .weight = 2, .visible = false, .kind = CellKind::Number},
+            {.fieldName = "KDVDAHIL", .caption = "KDV Dahil Fiyat", .weight = 3, .kind = CellKind::Number},
+            {.objectName = "FiyatBilgisi",
+             .caption = "Fiyat Bilgisi",
+             .weight = 2,
+             .kind = CellKind::Drawn,
+             .painter = fiyatBilgisiCiz},
+        });
+}
+
+} // namespace
+
+StokListesiSekmesi::StokListesiSekmesi(SekmeOrtami& ortam, const AramaCubugu& arama, QWidget* parent)
+    : Sekme(ortam, "sstoklistesi", parent)
+    , m_arama(arama)
+{
+    kur();
+}
+
+void StokListesiSekmesi::kur()
+{
+    cxGrid1 = new velmora::GridView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    QFont yazi(QStringLiteral("Arial"));
+    yazi.setPixelSize(13);
+    cxGrid1->setFont(yazi);
+    cxGrid1->setColumns(stokSutunlari());
+    cxGrid1->setSummary(sutunAdi("OEM1"), velmora::SummaryKind::Count);
+    cxGrid1->setHeaderHeight(40);
+    cxGrid1->setRowHeight(40);
+    cxGrid1->setDataSet(&stok);
+    cxGrid1->installEventFilter(this);
+
+    popstok = new QMenu(this);
+    popstok->setObjectName(QStringLiteral("popstok"));
+    QAction* S2 = popstok->addAction(QStringLiteral("Sepete Ekle"));
+    S2->setObjectName(QStringLiteral("S2"));
+    popstok->addSeparator();
+    popstok->addAction(QStringLiteral("Sipariş Bakiyeleriniz")); // no action in this menu
+    popstok->addSeparator();
+    QAction* S3 = popstok->addAction(QStringLiteral("Siparişleri Göster"));
+    S3->setObjectName(QStringLiteral("S3"));
+    connect(S2, &QAction::triggered, this, [this] { guarded([this] { S2Click(); }); });
+    connect(S3, &QAction::triggered, this, [this] { guarded([this] { S3Click(); }); });
+    connect(cxGrid1, &velmora::GridView::doubleClicked, this, [this] { guarded([this] { S2Click(); }); });
+    connect(cxGrid1, &velmora::GridView::contextMenuRequested, this,
+            [this](int, const QPoint& yer) { popstok->popup(yer); });
+
+    QLineEdit* araedit = m_arama.araedit;
+    connect(araedit, &QLineEdit::textEdited, this, [araedit](const QString& metin) {
+        const QString eslenen = aramaMetni(metin);
+        if (eslenen != metin) {
+            const int imlec = araedit->cursorPosition();
+            araedit->setText(eslenen);
+            araedit->setCursorPosition(imlec);
+        }
+    });
+    araedit->installEventFilter(this);
+    connect(m_arama.SpeedButton2, &QToolButton::clicked, this, [this] {
+        if (m_arama.araedit->isEnabled())
+            guarded([this] { AramaBaslat(); });
+    });
+    connect(m_arama.SpeedButton1, &QToolButton::clicked, this, [this] {
+        if (m_arama.araedit->isEnabled())
+            guarded([this] { Temizle(); });
+    });
+
+    auto* duzen = new QVBoxLayout(this);
+    duzen->setContentsMargins(0, 0, 0, 0);
+    duzen->addWidget(cxGrid1);
+}
+
+bool StokListesiSekmesi::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_arama.araedit && event->type() == QEvent::KeyPress) {
+        const int tus = static_cast<QKeyEvent*>(event)->key();
+        if (tus == Qt::Key_Return || tus == Qt::Key_Enter) {
+            guarded([this] { AramaBaslat(); });
+            return true;
+        }
+    } else if (watched == cxGrid1 && event->type() == QEvent::Resize) {
+        guarded([this] { cxGrid1Resize(); });
+    }
+    return Sekme::eventFilter(watched, event);
+}
+
+void StokListesiSekmesi::kullaniciTipineUyarla(int tip)
+{
+    auto goster = [this](const char* alan, bool gorunur) {
+        cxGrid1->setColumnVisible(sutunAdi(alan), gorunur);
+        cxGrid1->setColumnOffered(sutunAdi(alan), gorunur);
+    };
+    if (tip == 1 || tip == 2) {
+        for (const char* alan : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
+            goster(alan, true);
+    } else if (tip == 4) {
+        goster("KAMPFIYAT", false);
+        goster("K", false);
+    }
+}
+
+void StokListesiSekmesi::AramaBaslat()
+{
+    QLineEdit* araedit = m_arama.araedit;
+    m_ortam.sekmeyeGec(this);
+    if (araedit->text().trimmed().size() < 3) {
+        MesajVer(QStringLiteral("Lütfen en az 3 harf giriniz !"), MessageKind::Warning, velmora::MessageButton::OK, 0,
+                 velmora::MessageButton::OK);
+        return;
+    }
+    araedit->setEnabled(false);
+    m_arama.gifstokara->start();
+    cxGrid1->setDataSet(nullptr);
+    cxGrid1->beginUpdate();
+    cxGrid1->clearFilters();
+
+    struct Sonuc {
+        bool hata = false;
+        velmora::Table tablo;
+    };
+    auto sonuc = std::make_shared<Sonuc>();
+    auto klon = std::shared_ptr<velmora::ServerConnection>(m_ortam.bagc.clone());
+    velmora::runTask(
+        this,
+        [sonuc, klon, bilgi = m_ortam.sbilgi, metin = araedit->text()] {
+            sonuc->hata = !StokAramaYap(*klon, bilgi, metin, sonuc->tablo);
+        },
+        [this, sonuc] {
+            QLineEdit* araedit = m_arama.araedit;
+            araedit->setEnabled(true);
+            if (!sonuc->hata) {
+                stok.disableControls();
+                stok.assignData(std::move(sonuc->tablo));
+                OndalikBicimle(stok);
+                stok.enableControls();
+                m_ortam.sekmeBasligi(this, QStringLiteral("%1=Stok Listesi").arg(stok.recordCount()));
+            }
+            cxGrid1->setDataSet(&stok);
+            cxGrid1->endUpdate();
+            araedit->selectAll();
+            araedit->setFocus();
+            m_arama.gifstokara->stop();
+            if (sonuc->hata) {
+                MesajVer(QString::fromUtf8(kBaglantiKurulamiyor), MessageKind::Error, velmora::MessageButton::OK, 0,
+                         velmora::MessageButton::OK);
+                if (stok.isOpen())
+                    stok.emptyDataSet();
+                m_ortam.sekmeBasligi(this, QStringLiteral("Stok Listesi"));
+            }
+            cxGrid1Resize();
+        });
+}
+
+bool StokListesiSekmesi::StokAramaYap(const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi,
+                                      const QString& metin, velmora::Table& sonuc)
+{
+    std::unique_ptr<velmora::ServerConnection> klon = bagc.clone();
+    if (!BaglantiKontrol(*klon, 0))
+        return false;
+    try {
+        TServerMethods1Client proxy(*klon);
+        velmora::Table* paket = proxy.StokAraVelmora2(metin, kopyasi(bilgi));
+        if (paket->columnIndex(QStringLiteral("IND1")) < 0)
+            return false;
+        sonuc = std::move(*paket);
+    } catch (const std::exception&) {
+        return false;
+    }
+    klon->close();
+    return true;
+}
+
+void StokListesiSekmesi::Temizle()
+{
+    if (stok.isOpen()) {
+        stok.emptyDataSet();
+        m_ortam.sekmeBasligi(this, QStringLiteral("Stok Listesi"));
+    }
+    m_ortam.sekmeyeGec(this);
+    cxGrid1->clearFilters();
+    m_arama.araedit->clear();
+    m_ortam.aramaKutusunaDon();
+}
+
+void StokListesiSekmesi::cxGrid1Resize()
+{
+    if (!m_arama.araedit->isEnabled())
+        return;
+    const bool genis = m_ortam.pencere()->width() > velmora::kWideLayoutWidth;
+    cxGrid1->beginUpdate();
+    if (genis) {
+        for (const char* alan : {"KDVDAHIL", "NETFIYAT", "LISTEFIYAT1"})
+            cxGrid1->setColumnVisible(sutunAdi(alan), true);
+        cxGrid1->setColumnVisible(sutunAdi("FiyatBilgisi"), false);
+        cxGrid1->setRowHeight(70);
+    } else {
+        for (const char* alan : {"KDVDAHIL", "NETFIYAT", "KAMPFIYAT", "LISTEFIYAT1"})
+            cxGrid1->setColumnVisible(sutunAdi(alan), false);
+        cxGrid1->setColumnVisible(sutunAdi("FiyatBilgisi"), true);
+        cxGrid1->setRowHeight(100);
+    }
+    cxGrid1->applyWeightWidths(cxGrid1->width());
+    if (!genis) {
+        for (const char* alan : {"OEM1", "OEM2", "OEM3"})
+            cxGrid1->setColumnWidth(sutunAdi(alan), 80);
+        cxGrid1->setColumnWidth(sutunAdi("FiyatBilgisi"), 150);
+    }
+    cxGrid1->endUpdate();
+}
+
+void StokListesiSekmesi::S2Click()
+{
+    const int satir = cxGrid1->focusedRow();
+    if (satir >= 0)
+        m_ortam.sepet->StokSatiriAc(SatirKaynagi::StokListesi, stok, satir);
+}
+
+void StokListesiSekmesi::S3Click()
+{
+    hazirOlmayanPencere(QStringLiteral("Tüm Siparişler"));
+}
+
+int StokListesiSekmesi::koliAdedi(const QVariant& stokno, const QString& barkod, const QString& marka)
+{
+    int koliAdet = 1;
+    try {
+        if (stok.isOpen() && stok.recordCount() > 0) {
+            if (stok.value(QStringLiteral("STOKNO")) == stokno || stok.value(QStringLiteral("STOK_STOKNO")) == stokno)
+                koliAdet = stok.value(QStringLiteral("OZELKOD1")).toString().trimmed().toInt();
+        } else if (!stok.isOpen()) {
+            // No stock list yet: search the line's item so its pack quantity can be read.
+            m_arama.araedit->setText(satirAramaMetni(barkod, marka));
+            velmora::Table sonuc;
+            if (StokAramaYap(m_ortam.bagc, m_ortam.sbilgi, m_arama.araedit->text(), sonuc)) {
+                stok.assignData(std::move(sonuc));
+                OndalikBicimle(stok);
+                m_ortam.sekmeBasligi(this, QStringLiteral("%1=Stok Listesi").arg(stok.recordCount()));
+            }
+            stok.first();
+            koliAdet = stok.value(QStringLiteral("OZELKOD1")).toString().trimmed().toInt();
+        }
+    } catch (const std::exception&) {
+        koliAdet = 1;
+    }
+    return std::max(koliAdet, 1);
+}

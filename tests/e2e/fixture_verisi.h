@@ -1,0 +1,19 @@
+#pragma once
+
+// The fixture databases of the end-to-end tests: a few users, and a small catalogue to order from.
+
+#include "server/storage.h"
+
+// One computer identifier per kind of user.
+struct FixtureKullanicilari {
+    static constexpr const char* bayi = "PCBAYI01";
+    static constexpr const char* pasif = "PCPASIF01";
+    static constexpr const char* temsilci = "PCTEMSILCI01";
+    static constexpr const char* tip2 = "PCTIP2";
+    static constexpr const char* tip4 = "PCTIP4";
+    static constexpr const char* bilinmeyen = "PCYOK99";
+};
+void girisFixtureKur(velmora::server::Storage& depo);
+// The login fixture plus a small catalogue (brake pads in boxes of 12, a filter on campaign, an
+// oil), discounts for the dealer, delivery kinds, cargo kinds and companies.
+void siparisFixtureKur(velmora::server::Storage& depo);

@@ -386,7 +386,7 @@ void TForm1::HepsiniSil1Click()
 
 void TForm1::Button2Click()
 {
-    const QString ad = velmora::askSaveFileName(this, QStringLiteral("Excel Kaydet"), QStringLiteral("Excel|*.xls*"));
+    const QString ad = velmora::askSaveFileName(this, QStringLiteral("Excel Kaydet"), QStringLiteral("Excel (*.xls)"));
     if (ad.isEmpty())
         return;
     velmora::exportGridToXls(*cxGrid2, ad);

@@ -407,7 +407,7 @@ private slots:
         m_form->sPageControl1->setCurrentWidget(m_form->ssepet);
         const QString yol = m_taban->klasor.filePath(QStringLiteral("sepet"));
         setSaveFileHook([yol](const QString&, const QString& filtre) {
-            return filtre == QStringLiteral("Excel|*.xls*") ? yol : QString();
+            return filtre == QStringLiteral("Excel (*.xls)") ? yol : QString();
         });
         m_form->Button2->click();
         QVERIFY(QFile::exists(yol + QStringLiteral(".xls")));

@@ -121,7 +121,7 @@ public:
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
 
-    // Grids of the information tabs; their loaders come with the history work.
+    // Grids of the information tabs.
     velmora::GridView* cxGrid3 = nullptr;
     velmora::GridView* cxGrid5 = nullptr;
     velmora::GridView* cxGrid6 = nullptr;

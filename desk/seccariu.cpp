@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tseccari::Tseccari(QWidget* parent, velmora::ServerConnection& bag_, TSonucBilgisi& bilgim_)
+Tseccari::Tseccari(QWidget* parent, velmora::ServerConnection& baglanti, TSonucBilgisi& bilgi)
     : QDialog(parent)
-    , bag(bag_)
-    , bilgim(bilgim_)
+    , bag(baglanti)
+    , bilgim(bilgi)
 {
     setObjectName(QStringLiteral("seccari"));
     setWindowTitle(QStringLiteral("Cari Seçimi"));

@@ -13,7 +13,7 @@ class ServerConnection;
 class Tseccari : public QDialog {
     Q_OBJECT
 public:
-    Tseccari(QWidget* parent, velmora::ServerConnection& bag, TSonucBilgisi& bilgim);
+    Tseccari(QWidget* parent, velmora::ServerConnection& baglanti, TSonucBilgisi& bilgi);
 
     void SepetSayisiYaz();
     void TusSonuclari();

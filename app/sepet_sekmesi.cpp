@@ -506,7 +506,7 @@ void SepetSekmesi::HepsiniSil1Click()
 
 void SepetSekmesi::Button2Click()
 {
-    const QString ad = velmora::askSaveFileName(this, QStringLiteral("Excel Kaydet"), QStringLiteral("Excel|*.xls*"));
+    const QString ad = velmora::askSaveFileName(this, QStringLiteral("Excel Kaydet"), QStringLiteral("Excel (*.xls)"));
     if (ad.isEmpty())
         return;
     velmora::exportGridToXls(*cxGrid2, ad);

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tseccari::Tseccari(QWidget* parent, velmora::ServerConnection& bag_, TSonucBilgisi& bilgim_)
+Tseccari::Tseccari(QWidget* parent, velmora::ServerConnection& baglanti, TSonucBilgisi& bilgi)
     : QDialog(parent)
-    , bag(bag_)
-    , bilgim(bilgim_)
+    , bag(baglanti)
+    , bilgim(bilgi)
 {
     setObjectName(QStringLiteral("seccari"));
     setWindowTitle(QStringLiteral("Cari Seçimi"));
@@ -25,8 +25,8 @@ Tseccari::Tseccari(QWidget* parent, velmora::ServerConnection& bag_, TSonucBilgi
     layout->addWidget(buttons);
 }
 
-// The basket counts of the representative's customers come with the representative desk.
+// Writes nothing: the window lists no customers, so it has no basket counts to show.
 void Tseccari::SepetSayisiYaz() {}
 
-// The order status board comes with the representative desk.
+// Shows nothing: the window has no order status board.
 void Tseccari::TusSonuclari() {}

@@ -8,13 +8,12 @@ namespace velmora {
 class ServerConnection;
 }
 
-// Customer selection of representatives. For now it confirms the customer the representative
-// logged in with; searching and choosing customers, the basket counts and the order status
-// board follow with the representative desk work.
+// Customer selection of representatives: shows the customer the representative logged in with
+// and asks to confirm it. It lists no other customers.
 class Tseccari : public QDialog {
     Q_OBJECT
 public:
-    Tseccari(QWidget* parent, velmora::ServerConnection& bag, TSonucBilgisi& bilgim);
+    Tseccari(QWidget* parent, velmora::ServerConnection& baglanti, TSonucBilgisi& bilgi);
 
     void SepetSayisiYaz();
     void TusSonuclari();

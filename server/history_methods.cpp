@@ -1078,7 +1078,7 @@ double openBalance(QSqlDatabase& db, qint32 carino)
     return q.next() ? q.value(0).toDouble() : 0;
 }
 
-// One row with what the tabs will show: basket lines, new stock, campaign stock, announcements
+// One row with what the tabs show: basket lines, new stock, campaign stock, announcements
 // and the remaining balance quantity of the account in the session.
 MethodAnswer BalonGetir(const CallContext& call)
 {

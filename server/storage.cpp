@@ -38,9 +38,9 @@ const QStringList& postgresPrelude()
     return statements;
 }
 
-// Schema steps by version; a database at version N runs the steps after N, each in one
-// transaction. Later business tables (stock, prices, basket, orders, movements, files,
-// announcements) come as further steps.
+// Schema steps by version: the session tables, then the ordering tables. A database at version
+// N runs the steps after N, each in one transaction, so a changed schema is a further step at the
+// end rather than an edit of a step that databases may already have run.
 QVector<QStringList> migrations(Engine engine)
 {
     QVector<QStringList> steps{

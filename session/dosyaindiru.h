@@ -4,8 +4,8 @@
 
 class QLabel;
 
-// The update window. For now it tells the user that a newer version is out and where the
-// installer comes from; downloading and starting it follows with the self-update work.
+// The update window: tells the user that a newer version is out, which version runs, and where
+// the installer comes from. It neither downloads nor starts the installer.
 class Tdosyaindir : public QDialog {
     Q_OBJECT
 public:

@@ -8,8 +8,8 @@ namespace velmora {
 class ServerConnection;
 }
 
-// The request form for a new account or a password change. For now it tells the user that
-// this computer is not registered; the form itself follows with the request work.
+// The request window for a new account: tells the user that this computer is not registered
+// and shows its identifier to pass on. It sends no request itself.
 class Tkullanicikayit : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,10 @@
 #include "file_dialogs.h"
 
+#include "platform/system_hooks.h"
+
 #include <QFileDialog>
+#include <QPointer>
+#include <QRegularExpression>
 
 namespace velmora {
 
@@ -10,13 +14,39 @@ SaveFileHook& saveHook()
     static SaveFileHook hook;
     return hook;
 }
+
+// The extension of the filter's first pattern ("Excel (*.xls)" gives "xls"); empty when that
+// pattern is not a plain "*.extension".
+QString filterSuffix(const QString& filter)
+{
+    static const QRegularExpression firstPattern(QStringLiteral("\\(\\s*([^\\s)]*)"));
+    static const QRegularExpression plainExtension(QStringLiteral("^\\*\\.(\\w+)$"));
+    const QRegularExpressionMatch pattern = firstPattern.match(filter);
+    if (!pattern.hasMatch())
+        return {};
+    const QRegularExpressionMatch extension = plainExtension.match(pattern.captured(1));
+    return extension.hasMatch() ? extension.captured(1) : QString();
+}
+
 } // namespace
 
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filter)
 {
     if (saveHook())
         return saveHook()(caption, filter);
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    const QString folder = systemHooks().documentsFolder ? systemHooks().documentsFolder() : QString();
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
+    dialog->setObjectName(QStringLiteral("KaydetDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(filterSuffix(filter));
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // The parent may have closed while the dialog ran, taking the dialog with it.
+    if (!dialog)
+        return {};
+    const QStringList chosen = accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog.data();
+    return chosen.value(0);
 }
 
 void setSaveFileHook(SaveFileHook hook)

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace velmora {
 
-// Asks where to save a file; empty when the user cancels. Tests replace the dialog with a hook
-// that gets the caption and filter and answers a path.
+// Asks where to save a file; empty when the user cancels. `filter` is in Qt's form, e.g.
+// "Excel (*.xls)". The dialog starts in the user's documents folder, and a name typed without an
+// extension gets the one of the filter's first pattern, before the dialog asks about overwriting.
+// Tests replace the dialog with a hook that gets the caption and filter and answers a path.
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filter);
 using SaveFileHook = std::function<QString(const QString& caption, const QString& filter)>;
 void setSaveFileHook(SaveFileHook hook); // an empty hook restores the real dialog

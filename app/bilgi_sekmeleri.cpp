@@ -25,6 +25,7 @@ using CagriHatasi = SekmeYuklemesi::CagriHatasi;
 namespace {
 
 // The columns both stock grids have but hide; some are not offered in the column chooser.
+// clang-format off
 QVector<GridColumn> gizliStokSutunlari()
 {
     return {
@@ -48,7 +49,9 @@ QVector<GridColumn> gizliStokSutunlari()
         {.fieldName = "INDIRIM", .caption = "İndirim Oran", .visible = false, .offered = false},
     };
 }
+// clang-format on
 
+// clang-format off
 QVector<GridColumn> yeniStokSutunlari()
 {
     return sutunTablosu(
@@ -63,17 +66,15 @@ QVector<GridColumn> yeniStokSutunlari()
             {.fieldName = "LISTEFIYAT1", .caption = "Liste Fiyatı", .weight = 2, .kind = CellKind::Number},
             {.fieldName = "KAMPFIYAT", .caption = "Kampanyalı Fiyatı", .weight = 2, .kind = CellKind::Number},
             {.fieldName = "FIYAT", .caption = "Liste Fiyatı2", .weight = 2, .visible = false, .kind = CellKind::Number},
-            {.fieldName = "K",
-             .caption = "Kampanyalı",
-             .weight = 1,
-             .kind = CellKind::Image,
-             .images = kampanyaResimleri()},
+            {.fieldName = "K", .caption = "Kampanyalı", .weight = 1, .kind = CellKind::Image, .images = kampanyaResimleri()},
             {.fieldName = "INDIRIMYAZI", .caption = "Indirim Oran", .weight = 2},
             {.fieldName = "NETFIYAT", .caption = "Net Fiyatı", .weight = 2, .kind = CellKind::Number},
             {.fieldName = "KDVDAHIL", .caption = "KDV Dahil Fiyat", .weight = 2, .kind = CellKind::Number},
         } + gizliStokSutunlari());
 }
+// clang-format on
 
+// clang-format off
 QVector<GridColumn> kampanyaliSutunlari()
 {
     return sutunTablosu(
@@ -83,32 +84,22 @@ QVector<GridColumn> kampanyaliSutunlari()
             {.fieldName = "OEM2", .caption = "Oem2", .weight = 2},
             {.fieldName = "OEM3", .caption = "Oem3", .weight = 2},
             {.fieldName = "ADI", .caption = "Açıklama", .weight = 3},
-            {.fieldName = "RESIM",
-             .caption = "Resim",
-             .weight = 1,
-             .kind = CellKind::Image,
-             .images = resimVarResimleri()},
+            {.fieldName = "RESIM", .caption = "Resim", .weight = 1, .kind = CellKind::Image, .images = resimVarResimleri()},
             {.fieldName = "FINISHKOD", .caption = "Finish Kod", .weight = 2},
             {.fieldName = "BIRIM", .caption = "Birim", .weight = 1},
             {.fieldName = "ESKIFIYAT", .caption = "Liste Fiyatı", .weight = 2, .kind = CellKind::Number},
             {.fieldName = "FIYAT", .caption = "Kampanyalı Fiyatı", .weight = 2, .kind = CellKind::Number},
             {.fieldName = "Y", .caption = "Yeni", .weight = 1, .kind = CellKind::Image, .images = evetHayirResimleri()},
-            {.fieldName = "K",
-             .caption = "Kampanyalı",
-             .weight = 1,
-             .kind = CellKind::Image,
-             .images = kampanyaResimleri()},
+            {.fieldName = "K", .caption = "Kampanyalı", .weight = 1, .kind = CellKind::Image, .images = kampanyaResimleri()},
             {.fieldName = "INDIRIMYAZI", .caption = "İndirim Oran", .weight = 2},
             {.fieldName = "NETFIYAT", .caption = "Net Fiyatı", .weight = 2, .kind = CellKind::Number},
             {.fieldName = "KDVDAHIL", .caption = "KDV Dahil Fiyat", .weight = 2, .kind = CellKind::Number},
-            {.fieldName = "DURUM",
-             .caption = "Durum",
-             .weight = 1,
-             .kind = CellKind::Image,
-             .images = durumResimleri().mid(0, 6)},
+            {.fieldName = "DURUM", .caption = "Durum", .weight = 1, .kind = CellKind::Image, .images = durumResimleri().mid(0, 6)},
         } + gizliStokSutunlari());
 }
+// clang-format on
 
+// clang-format off
 QVector<GridColumn> oncekiSiparisSutunlari()
 {
     return sutunTablosu("cxGridDBTableView2",
@@ -133,7 +124,9 @@ QVector<GridColumn> oncekiSiparisSutunlari()
                             {.fieldName = "CARIADI", .caption = "Cari Adı", .visible = false},
                         });
 }
+// clang-format on
 
+// clang-format off
 QVector<GridColumn> ekstreSutunlari()
 {
     return sutunTablosu("cxGridDBTableView4",
@@ -151,6 +144,18 @@ QVector<GridColumn> ekstreSutunlari()
                             {.fieldName = "IDNO", .visible = false, .offered = false},
                         });
 }
+// clang-format on
+
+// clang-format off
+QVector<GridColumn> duyuruSutunlari()
+{
+    return sutunTablosu("cxGridDBTableViewduyuru",
+                        {
+                            {.fieldName = "BASLIK", .caption = "Başlık", .visible = false},
+                            {.fieldName = "DUYURU", .caption = "Duyurular", .weight = 1, .kind = CellKind::RichText},
+                        });
+}
+// clang-format on
 
 QMenu* acilirMenu(QWidget* sahip, const char* ad)
 {
@@ -343,21 +348,10 @@ StokBilgiSekmesi::StokBilgiSekmesi(SekmeOrtami& ortam, Tur tur, velmora::BusyInd
 
 void StokBilgiSekmesi::kullaniciTipineUyarla(int tip)
 {
-    const QString gorunum = m_tur == Tur::YeniStoklar ? QStringLiteral("cxGridDBTableView5")
-                                                      : QStringLiteral("cxGridDBTableViewkampanyali");
-    auto goster = [&](const char* alan, bool gorunur) {
-        if (m_grid->columnIndex(gorunum + QLatin1String(alan)) < 0)
-            return;
-        m_grid->setColumnVisible(gorunum + QLatin1String(alan), gorunur);
-        m_grid->setColumnOffered(gorunum + QLatin1String(alan), gorunur);
-    };
-    if (tip == 1 || tip == 2) {
-        for (const char* alan : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
-            goster(alan, true);
-    } else if (tip == 4 && m_tur == Tur::YeniStoklar) {
-        goster("KAMPFIYAT", false);
-        goster("K", false);
-    }
+    if (m_tur == Tur::YeniStoklar)
+        stokSutunlariniUyarla(*m_grid, "cxGridDBTableView5", tip, true);
+    else
+        stokSutunlariniUyarla(*m_grid, "cxGridDBTableViewkampanyali", tip, false);
 }
 
 void StokBilgiSekmesi::yuklendi()
@@ -394,12 +388,7 @@ DuyurularSekmesi::DuyurularSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* g
           CagriHatasi::Birak)
 {
     m_veri.setObjectName(QStringLiteral("duyurular"));
-    m_grid->setColumns(
-        sutunTablosu("cxGridDBTableViewduyuru",
-                     {
-                         {.fieldName = "BASLIK", .caption = "Başlık", .visible = false},
-                         {.fieldName = "DUYURU", .caption = "Duyurular", .weight = 1, .kind = CellKind::RichText},
-                     }));
+    m_grid->setColumns(duyuruSutunlari());
     m_grid->setFooterVisible(false);
 }
 

@@ -13,3 +13,19 @@ inline QVector<velmora::GridColumn> sutunTablosu(const char* gorunum, QVector<ve
     }
     return sutunlar;
 }
+
+// The object name of the view's column over `alan`.
+inline QString sutunAdi(const char* gorunum, const char* alan)
+{
+    return QLatin1String(gorunum) + QLatin1String(alan);
+}
+
+namespace velmora {
+class GridView;
+}
+// Shows or hides a column together with its entry in the column chooser, as the user-type rules
+// do; a column the grid lacks is left alone.
+void sutunuGoster(velmora::GridView& grid, const QString& sutun, bool gorunur);
+// The user type's columns of a stock grid: types 1 and 2 see the stock and order quantities; type 4
+// sees no campaign price where the grid has the campaign columns (`kampanyaSutunlari`).
+void stokSutunlariniUyarla(velmora::GridView& grid, const char* gorunum, int tip, bool kampanyaSutunlari);

@@ -36,11 +36,6 @@ namespace {
 
 const char kGorunum[] = "cxGridDBTableView1";
 
-QString sutunAdi(const char* alan)
-{
-    return QLatin1String(kGorunum) + QLatin1String(alan);
-}
-
 QString tutarMetni(double d)
 {
     return velmora::formatNumber(d, QString::fromLatin1(velmora::kAmountFormat));
@@ -62,6 +57,7 @@ bool onayla(const QString& metin)
            MessageResult::Yes;
 }
 
+// clang-format off
 QVector<velmora::GridColumn> sepetSutunlari()
 {
     return sutunTablosu(
@@ -83,11 +79,7 @@ QVector<velmora::GridColumn> sepetSutunlari()
             {.fieldName = "NETTUTAR", .caption = "Net Tutar", .weight = 1, .kind = CellKind::Number},
             {.fieldName = "VEREN", .caption = "Veren", .weight = 1},
             // The basket shows no picture for state 6.
-            {.fieldName = "DURUM",
-             .caption = "Durum",
-             .weight = 1,
-             .kind = CellKind::Image,
-             .images = durumResimleri().mid(0, 6)},
+            {.fieldName = "DURUM", .caption = "Durum", .weight = 1, .kind = CellKind::Image, .images = durumResimleri().mid(0, 6)},
             // Hidden columns the user may show.
             {.fieldName = "SIPARISNO", .caption = "Sipariş No", .weight = 0, .visible = false},
             {.fieldName = "TARIH", .caption = "Tarih", .weight = 1, .visible = false},
@@ -124,14 +116,10 @@ QVector<velmora::GridColumn> sepetSutunlari()
             {.fieldName = "CARIADI", .caption = "CARIADI", .weight = 1, .visible = false, .offered = false},
             {.fieldName = "STOK_STOKNO", .caption = "STOK_STOKNO", .weight = 1, .visible = false, .offered = false},
             {.fieldName = "URETICIKODU", .caption = "URETICIKODU", .weight = 1, .visible = false, .offered = false},
-            {.fieldName = "KALAN",
-             .caption = "Kalan",
-             .weight = 1,
-             .visible = false,
-             .offered = false,
-             .kind = CellKind::Number},
+            {.fieldName = "KALAN", .caption = "Kalan", .weight = 1, .visible = false, .offered = false, .kind = CellKind::Number},
         });
 }
+// clang-format on
 
 } // namespace
 
@@ -158,9 +146,9 @@ void SepetSekmesi::sepetIzgarasiniKur()
     yazi.setPixelSize(13);
     cxGrid2->setFont(yazi);
     cxGrid2->setColumns(sepetSutunlari());
-    cxGrid2->setSummary(sutunAdi("VERILISTARIHI"), velmora::SummaryKind::Count);
-    cxGrid2->setSummary(sutunAdi("MIKTAR"), velmora::SummaryKind::Sum);
-    cxGrid2->setSummary(sutunAdi("NETTUTAR"), velmora::SummaryKind::Sum);
+    cxGrid2->setSummary(sutunAdi(kGorunum, "VERILISTARIHI"), velmora::SummaryKind::Count);
+    cxGrid2->setSummary(sutunAdi(kGorunum, "MIKTAR"), velmora::SummaryKind::Sum);
+    cxGrid2->setSummary(sutunAdi(kGorunum, "NETTUTAR"), velmora::SummaryKind::Sum);
     cxGrid2->setRowHeight(70);
     cxGrid2->setHeaderHeight(40);
     cxGrid2->setDataSet(&sepet);
@@ -280,14 +268,10 @@ void SepetSekmesi::Show()
 
 void SepetSekmesi::kullaniciTipineUyarla(int tip)
 {
-    auto goster = [this](const char* alan, bool gorunur) {
-        cxGrid2->setColumnVisible(sutunAdi(alan), gorunur);
-        cxGrid2->setColumnOffered(sutunAdi(alan), gorunur);
-    };
     if (tip == 1 || tip == 2)
-        goster("KALAN", true);
+        sutunuGoster(*cxGrid2, sutunAdi(kGorunum, "KALAN"), true);
     else if (tip == 3)
-        goster("DURUM", false);
+        sutunuGoster(*cxGrid2, sutunAdi(kGorunum, "DURUM"), false);
 }
 
 bool SepetSekmesi::eventFilter(QObject* watched, QEvent* event)

@@ -26,11 +26,6 @@ namespace {
 
 const char kGorunum[] = "cxGrid1DBTableView1";
 
-QString sutunAdi(const char* alan)
-{
-    return QLatin1String(kGorunum) + QLatin1String(alan);
-}
-
 // The drawn price cell of the narrow layout.
 void fiyatBilgisiCiz(QPainter& p, const QStyleOptionViewItem& secenek, const velmora::DataSet& v, int satir)
 {
@@ -47,16 +42,13 @@ void fiyatBilgisiCiz(QPainter& p, const QStyleOptionViewItem& secenek, const vel
                QString(metin).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
 }
 
+// clang-format off
 QVector<GridColumn> stokSutunlari()
 {
     return sutunTablosu(
         kGorunum,
         {
-            {.fieldName = "DURUM",
-             .caption = "Durum",
-             .weight = 1,
-             .kind = CellKind::Image,
-             .images = durumResimleri()},
+            {.fieldName = "DURUM", .caption = "Durum", .weight = 1, .kind = CellKind::Image, .images = durumResimleri()},
             {.fieldName = "OEM1", .caption = "Oem1", .weight = 2},
             {.fieldName = "OEM2", .caption = "Oem2", .weight = 2},
             {.fieldName = "OEM3", .caption = "Oem3", .weight = 2},
@@ -66,11 +58,7 @@ QVector<GridColumn> stokSutunlari()
             {.fieldName = "STOK_STOKNO", .weight = 1, .visible = false, .offered = false},
             {.fieldName = "FINISHKOD", .caption = "Finish Kod", .weight = 2},
             {.fieldName = "URETICIKODU", .caption = "Üretici Kod", .weight = 2, .visible = false},
-            {.fieldName = "RESIM",
-             .caption = "Resim",
-             .weight = 1,
-             .kind = CellKind::Image,
-             .images = resimVarResimleri()},
+            {.fieldName = "RESIM", .caption = "Resim", .weight = 1, .kind = CellKind::Image, .images = resimVarResimleri()},
             {.fieldName = "OZELKOD1", .caption = "Koli Adet", .weight = 1, .alignment = Qt::AlignCenter},
             {.fieldName = "BARKOD_BARKODNO", .weight = 1, .visible = false, .offered = false},
             {.fieldName = "DIGERADI", .caption = "Diğer Adı", .weight = 3, .visible = false},
@@ -81,53 +69,23 @@ QVector<GridColumn> stokSutunlari()
             {.fieldName = "MODEL", .caption = "Model", .weight = 2, .visible = false},
             {.fieldName = "ANAGRUP", .caption = "Ana Grup", .weight = 2, .visible = false},
             {.fieldName = "OZELKOD", .caption = "Özel Kod", .weight = 2, .visible = false},
-            {.fieldName = "KALAN",
-             .caption = "Kalan",
-             .weight = 1,
-             .visible = false,
-             .offered = false,
-             .kind = CellKind::Number},
+            {.fieldName = "KALAN", .caption = "Kalan", .weight = 1, .visible = false, .offered = false, .kind = CellKind::Number},
             {.fieldName = "PKOD", .weight = 1, .visible = false, .offered = false},
             {.fieldName = "KDV", .caption = "KDV", .weight = 1, .visible = false, .kind = CellKind::Number},
-            {.fieldName = "ALINANSIPARIS",
-             .caption = "Alınan Sipariş",
-             .weight = 1,
-             .visible = false,
-             .offered = false,
-             .kind = CellKind::Number},
-            {.fieldName = "VERILENSIPARIS",
-             .caption = "Verilen Sipariş",
-             .weight = 1,
-             .visible = false,
-             .offered = false,
-             .kind = CellKind::Number},
-            {.fieldName = "LISTEFIYAT1",
-             .caption = "Liste Fiyatı",
-             .weight = 2,
-             .visible = false,
-             .kind = CellKind::Number},
-            {.fieldName = "KAMPFIYAT",
-             .caption = "Kampanyalı Fiyat",
-             .weight = 2,
-             .visible = false,
-             .kind = CellKind::Number},
+            {.fieldName = "ALINANSIPARIS", .caption = "Alınan Sipariş", .weight = 1, .visible = false, .offered = false, .kind = CellKind::Number},
+            {.fieldName = "VERILENSIPARIS", .caption = "Verilen Sipariş", .weight = 1, .visible = false, .offered = false, .kind = CellKind::Number},
+            {.fieldName = "LISTEFIYAT1", .caption = "Liste Fiyatı", .weight = 2, .visible = false, .kind = CellKind::Number},
+            {.fieldName = "KAMPFIYAT", .caption = "Kampanyalı Fiyat", .weight = 2, .visible = false, .kind = CellKind::Number},
             {.fieldName = "FIYAT", .caption = "Liste Fiyatı", .weight = 2, .visible = false, .kind = CellKind::Number},
             {.fieldName = "Y", .caption = "Yeni", .weight = 1, .kind = CellKind::Image, .images = evetHayirResimleri()},
-            {.fieldName = "K",
-             .caption = "Kampanyalı",
-             .weight = 1,
-             .kind = CellKind::Image,
-             .images = kampanyaResimleri()},
+            {.fieldName = "K", .caption = "Kampanyalı", .weight = 1, .kind = CellKind::Image, .images = kampanyaResimleri()},
             {.fieldName = "INDIRIMYAZI", .caption = "İndirim Oran", .weight = 2, .alignment = Qt::AlignCenter},
             {.fieldName = "NETFIYAT", .caption = "Net Fiyatı", .weight = 2, .visible = false, .kind = CellKind::Number},
             {.fieldName = "KDVDAHIL", .caption = "KDV Dahil Fiyat", .weight = 3, .kind = CellKind::Number},
-            {.objectName = "FiyatBilgisi",
-             .caption = "Fiyat Bilgisi",
-             .weight = 2,
-             .kind = CellKind::Drawn,
-             .painter = fiyatBilgisiCiz},
+            {.objectName = "FiyatBilgisi", .caption = "Fiyat Bilgisi", .weight = 2, .kind = CellKind::Drawn, .painter = fiyatBilgisiCiz},
         });
 }
+// clang-format on
 
 } // namespace
 
@@ -146,7 +104,7 @@ void StokListesiSekmesi::kur()
     yazi.setPixelSize(13);
     cxGrid1->setFont(yazi);
     cxGrid1->setColumns(stokSutunlari());
-    cxGrid1->setSummary(sutunAdi("OEM1"), velmora::SummaryKind::Count);
+    cxGrid1->setSummary(sutunAdi(kGorunum, "OEM1"), velmora::SummaryKind::Count);
     cxGrid1->setHeaderHeight(40);
     cxGrid1->setRowHeight(40);
     cxGrid1->setDataSet(&stok);
@@ -207,17 +165,7 @@ bool StokListesiSekmesi::eventFilter(QObject* watched, QEvent* event)
 
 void StokListesiSekmesi::kullaniciTipineUyarla(int tip)
 {
-    auto goster = [this](const char* alan, bool gorunur) {
-        cxGrid1->setColumnVisible(sutunAdi(alan), gorunur);
-        cxGrid1->setColumnOffered(sutunAdi(alan), gorunur);
-    };
-    if (tip == 1 || tip == 2) {
-        for (const char* alan : {"KALAN", "ALINANSIPARIS", "VERILENSIPARIS"})
-            goster(alan, true);
-    } else if (tip == 4) {
-        goster("KAMPFIYAT", false);
-        goster("K", false);
-    }
+    stokSutunlariniUyarla(*cxGrid1, kGorunum, tip, true);
 }
 
 void StokListesiSekmesi::AramaBaslat()
@@ -311,20 +259,20 @@ void StokListesiSekmesi::cxGrid1Resize()
     cxGrid1->beginUpdate();
     if (genis) {
         for (const char* alan : {"KDVDAHIL", "NETFIYAT", "LISTEFIYAT1"})
-            cxGrid1->setColumnVisible(sutunAdi(alan), true);
-        cxGrid1->setColumnVisible(sutunAdi("FiyatBilgisi"), false);
+            cxGrid1->setColumnVisible(sutunAdi(kGorunum, alan), true);
+        cxGrid1->setColumnVisible(sutunAdi(kGorunum, "FiyatBilgisi"), false);
         cxGrid1->setRowHeight(70);
     } else {
         for (const char* alan : {"KDVDAHIL", "NETFIYAT", "KAMPFIYAT", "LISTEFIYAT1"})
-            cxGrid1->setColumnVisible(sutunAdi(alan), false);
-        cxGrid1->setColumnVisible(sutunAdi("FiyatBilgisi"), true);
+            cxGrid1->setColumnVisible(sutunAdi(kGorunum, alan), false);
+        cxGrid1->setColumnVisible(sutunAdi(kGorunum, "FiyatBilgisi"), true);
         cxGrid1->setRowHeight(100);
     }
     cxGrid1->applyWeightWidths(cxGrid1->width());
     if (!genis) {
         for (const char* alan : {"OEM1", "OEM2", "OEM3"})
-            cxGrid1->setColumnWidth(sutunAdi(alan), 80);
-        cxGrid1->setColumnWidth(sutunAdi("FiyatBilgisi"), 150);
+            cxGrid1->setColumnWidth(sutunAdi(kGorunum, alan), 80);
+        cxGrid1->setColumnWidth(sutunAdi(kGorunum, "FiyatBilgisi"), 150);
     }
     cxGrid1->endUpdate();
 }

@@ -6,11 +6,11 @@
 
 #include "Unit1.h"
 
-#include "duyuru_kurallari.h"
 #include "platform/tasks.h"
 #include "platform/ui/gif_view.h"
 #include "platform/ui/marquee.h"
 #include "remote/proxim.h"
+#include "rules/duyuru_kurallari.h"
 #include "session/baglantiu.h"
 
 #include <QTabWidget>

@@ -6,13 +6,15 @@
 #include "durum_resimleri.h"
 #include "izgara_sutunu.h"
 #include "onaysipU.h"
-#include "platform/number_format.h"
 #include "platform/tasks.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_export.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/radio_group.h"
 #include "remote/proxim.h"
+#include "rules/duyuru_kurallari.h"
+#include "rules/number_format.h"
+#include "sepet_satirlari.h"
 #include "session/baglantiu.h"
 
 #include <QComboBox>
@@ -236,7 +238,7 @@ void TForm1::SepetiYenile()
         sepet.enableControls();
     }
     klon->close();
-    sekmeBasligi(ssepet, QStringLiteral("%1=Sepet").arg(sepet.recordCount()));
+    sekmeBasligi(ssepet, sayiliBaslik(sepet.recordCount(), QStringLiteral("Sepet")));
     _sepettevar = sepet.recordCount() > 0;
     ToplamlariHesapla();
 }

@@ -4,11 +4,12 @@
 
 #include "durum_resimleri.h"
 #include "izgara_sutunu.h"
-#include "platform/number_format.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
+#include "rules/duyuru_kurallari.h"
+#include "rules/number_format.h"
 #include "session/baglantiu.h"
 #include "stokayarintiU.h"
 
@@ -190,7 +191,7 @@ void TForm1::AramaBaslat()
                 stok.assignData(std::move(sonuc->tablo));
                 OndalikBicimle(stok);
                 stok.enableControls();
-                sekmeBasligi(sstoklistesi, QStringLiteral("%1=Stok Listesi").arg(stok.recordCount()));
+                sekmeBasligi(sstoklistesi, sayiliBaslik(stok.recordCount(), QStringLiteral("Stok Listesi")));
             }
             cxGrid1->setDataSet(&stok);
             cxGrid1->endUpdate();
@@ -326,7 +327,7 @@ void TForm1::SatirDuzenle(int sirano)
             if (StokAramaYap(bagc, sbilgi, araedit->text(), sonuc)) {
                 stok.assignData(std::move(sonuc));
                 OndalikBicimle(stok);
-                sekmeBasligi(sstoklistesi, QStringLiteral("%1=Stok Listesi").arg(stok.recordCount()));
+                sekmeBasligi(sstoklistesi, sayiliBaslik(stok.recordCount(), QStringLiteral("Stok Listesi")));
             }
             stok.first();
             koliAdet = stok.value(QStringLiteral("OZELKOD1")).toString().trimmed().toInt();

@@ -2,8 +2,8 @@
 
 #include "platform/data_set.h"
 #include "platform/server_connection.h"
+#include "records/kayitlar.h"
 #include "rules/siparis_kurallari.h"
-#include "session/kayitlar.h"
 
 #include <QMainWindow>
 #include <QPointer>

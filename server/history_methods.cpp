@@ -8,12 +8,12 @@
 
 #include "platform/table.h"
 #include "platform/wire_codec.h"
-#include "remote/mobilstokunit.h"
+#include "records/kayitlar.h"
+#include "records/mobilstokunit.h"
 #include "rules/day_number.h"
 #include "rules/ekstre_kurallari.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"
-#include "session/kayitlar.h"
 
 #include <QFileInfo>
 #include <QLocale>

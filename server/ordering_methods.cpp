@@ -7,10 +7,10 @@
 
 #include "platform/table.h"
 #include "platform/wire_codec.h"
+#include "records/kayitlar.h"
 #include "rules/day_number.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"
-#include "session/kayitlar.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/server_connection.h"
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
 
 #include <QMainWindow>
 #include <QPointer>

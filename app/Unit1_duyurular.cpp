@@ -7,7 +7,7 @@
 #include "Unit1.h"
 
 #include "bilgi_sekmeleri.h"
-#include "duyuru_kurallari.h"
+#include "rules/duyuru_kurallari.h"
 #include "platform/tasks.h"
 #include "platform/ui/gif_view.h"
 #include "platform/ui/marquee.h"

@@ -9,7 +9,7 @@
 #include "remote/proxim.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
-#include "siparis_kurallari.h"
+#include "rules/ekstre_kurallari.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -304,8 +304,8 @@ void CariEkstreSekmesi::yuklendi()
     for (int satir = 0; satir < m_veri.recordCount(); ++satir) {
         m_veri.moveTo(satir);
         m_veri.edit();
-        m_veri.setValue(QStringLiteral("BAKIYE"), bakiyeler[satir].BAKIYE);
-        m_veri.setValue(QStringLiteral("D"), bakiyeler[satir].D);
+        m_veri.setValue(QStringLiteral("BAKIYE"), bakiyeler[satir].bakiye);
+        m_veri.setValue(QStringLiteral("D"), bakiyeler[satir].isaret);
         m_veri.post();
     }
     m_veri.first();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
 
 #include <QWidget>
 

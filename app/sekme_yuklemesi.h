@@ -2,7 +2,7 @@
 
 #include "platform/server_connection.h"
 #include "platform/table.h"
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
 
 #include <QObject>
 

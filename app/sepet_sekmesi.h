@@ -2,7 +2,7 @@
 
 #include "platform/data_set.h"
 #include "sekme.h"
-#include "siparis_kurallari.h"
+#include "rules/siparis_kurallari.h"
 
 class QComboBox;
 class QLabel;

@@ -1,12 +1,12 @@
 #include "stokayarintiU.h"
 
 #include "platform/data_set.h"
-#include "platform/number_format.h"
 #include "platform/tasks.h"
 #include "platform/ui/message_dialog.h"
 #include "remote/proxim.h"
+#include "rules/number_format.h"
+#include "rules/siparis_kurallari.h"
 #include "session/baglantiu.h"
-#include "siparis_kurallari.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "remote/proxim.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
-#include "siparis_kurallari.h"
+#include "rules/siparis_kurallari.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

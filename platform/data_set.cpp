@@ -1,6 +1,7 @@
 #include "data_set.h"
 
-#include "number_format.h"
+#include "rules/day_number.h"
+#include "rules/number_format.h"
 
 #include <QDate>
 
@@ -217,7 +218,7 @@ QString DataSet::displayText(int row, int column, const QLocale& locale) const
         return field.type == FieldType::Double ? locale.toString(cell.toDouble(), 'g', 15)
                                                : QString::number(cell.toLongLong());
     case FieldType::Date:
-        return locale.toString(QDate(1899, 12, 30).addDays(static_cast<qint64>(cell.toDouble())),
+        return locale.toString(dateOfDayNumber(cell.toDouble()),
                                field.displayFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : field.displayFormat);
     case FieldType::Bool:
         return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");

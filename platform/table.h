@@ -13,7 +13,7 @@ enum class FieldType {
     Double,
     Text,
     Bool,
-    Date, // a day number (days since 1899-12-30) held as a double
+    Date, // a day number (rules/day_number.h) held as a double
     Blob,
 };
 

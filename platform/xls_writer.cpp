@@ -1,5 +1,7 @@
 #include "xls_writer.h"
 
+#include "rules/day_number.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -299,11 +301,6 @@ QString sheetNameFor(const QString& requested)
     return name;
 }
 
-double daysSinceExcelEpoch(const QDate& date)
-{
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(date));
-}
-
 void putCellHeader(QByteArray& b, int row, int column, quint16 xf)
 {
     put16(b, static_cast<quint16>(row));
@@ -357,12 +354,10 @@ void putCell(QByteArray& out, SharedStrings& strings, int row, int column, const
         return;
     }
     case QMetaType::QDate:
-        putNumberCell(out, row, column, kXfDate, daysSinceExcelEpoch(value.toDate()));
+        putNumberCell(out, row, column, kXfDate, dayNumber(value.toDate()));
         return;
     case QMetaType::QDateTime: {
-        const QDateTime when = value.toDateTime();
-        const double day = daysSinceExcelEpoch(when.date()) + when.time().msecsSinceStartOfDay() / 86400000.0;
-        putNumberCell(out, row, column, kXfDateTime, day);
+        putNumberCell(out, row, column, kXfDateTime, dayNumber(value.toDateTime()));
         return;
     }
     default:

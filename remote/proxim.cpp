@@ -1,7 +1,7 @@
 #include "proxim.h"
 
 #include "platform/record.h"
-#include "yontem_katalogu.h"
+#include "records/yontem_katalogu.h"
 
 #include <any>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "mobilstokunit.h"
 #include "platform/server_connection.h"
 #include "platform/table.h"
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
+#include "records/mobilstokunit.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "ordering_data.h"
 #include "storage.h"
 
-#include "platform/number_format.h"
+#include "rules/number_format.h"
 
 #include <QBuffer>
 #include <QImage>

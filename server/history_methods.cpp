@@ -8,8 +8,12 @@
 
 #include "platform/table.h"
 #include "platform/wire_codec.h"
-#include "remote/mobilstokunit.h"
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
+#include "records/mobilstokunit.h"
+#include "rules/day_number.h"
+#include "rules/ekstre_kurallari.h"
+#include "rules/number_format.h"
+#include "rules/siparis_kurallari.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -26,20 +30,6 @@ namespace {
 using velmora::Column;
 using velmora::FieldType;
 using velmora::Table;
-
-const QDate kDayZero(1899, 12, 30);
-
-// Day numbers of the wire: days since 1899-12-30, the time of day as the fraction.
-double dayNumber(const QDate& date)
-{
-    return static_cast<double>(kDayZero.daysTo(date));
-}
-
-double dayNumber(const QDateTime& time)
-{
-    const QDateTime local = time.toLocalTime();
-    return dayNumber(local.date()) + local.time().msecsSinceStartOfDay() / 86400000.0;
-}
 
 // Stored days are yyyy-MM-dd, stored times ISO 8601 in UTC; an empty text is a missing value.
 QVariant storedDay(const QVariant& value)
@@ -61,7 +51,7 @@ QDate dayOf(double number, const char* what)
 {
     if (!std::isfinite(number) || number < 1 || number > 2958465)
         throw CallError::badRequest(QStringLiteral("Geçersiz tarih (%1)").arg(QLatin1String(what)));
-    return kDayZero.addDays(static_cast<qint64>(std::floor(number)));
+    return dateOfDayNumber(number);
 }
 
 CallAnswer tableAnswer(const Table& table)
@@ -268,7 +258,8 @@ enum LineField {
 };
 
 struct LineMoneyRow {
-    double gross, discount, netUnit, net, vat;
+    double netUnit;
+    SatirTutarlari tutarlar;
 };
 
 // Money of an order line: the net unit price stored with the order, or after a price change the
@@ -281,10 +272,7 @@ LineMoneyRow orderLineMoney(const QSqlQuery& q)
     const double netUnit = q.value(LFiyatDegisti).toBool()
                                ? priceFor(price, 0, 0, {v(LInd1), v(LInd2), v(LInd3), v(LInd4)}).net
                                : v(LNetBirimFiyat);
-    const double vat = v(LKdv);
-    const double gross = roundKurus(quantity * price);
-    const double net = roundKurus(quantity * netUnit);
-    return {gross, roundKurus(gross - net), netUnit, net, roundKurus(net * vat / 100)};
+    return {netUnit, satirTutarlari(quantity, price, netUnit, v(LKdv))};
 }
 
 // Columns of every list of order lines: order detail, all orders and balances.
@@ -392,17 +380,17 @@ Table orderLines(QSqlQuery& q)
             quantity,
             v(LFiyat).toDouble(),
             v(LIlkFiyat).toDouble(),
-            m.gross,
+            m.tutarlar.tutar,
             i1,
             i2,
             i3,
             i4,
             discountText(Discounts{i1, i2, i3, i4}),
-            m.discount,
+            m.tutarlar.indirim,
             m.netUnit,
-            m.net,
+            m.tutarlar.net,
             v(LKdv).toDouble(),
-            m.vat,
+            m.tutarlar.vergi,
             v(LVeren).toString(),
             v(LVerenNo).toInt(),
             v(LVerenNo).toInt(),
@@ -460,17 +448,13 @@ MethodAnswer OncekiSiparisler(const CallContext& call)
             {carino});
         // Money of each order from its lines as they stand now.
         QSqlQuery lines = Storage::run(db, kLineSelect + QStringLiteral(" WHERE o.CARINO = ?"), {carino});
-        QHash<int, std::pair<double, double>> money; // IDNO -> net, VAT
-        while (lines.next()) {
-            const LineMoneyRow m = orderLineMoney(lines);
-            auto& sum = money[lines.value(LIdno).toInt()];
-            sum.first = roundKurus(sum.first + m.net);
-            sum.second = roundKurus(sum.second + m.vat);
-        }
+        QHash<int, QVector<SatirTutarlari>> money; // IDNO -> its lines
+        while (lines.next())
+            money[lines.value(LIdno).toInt()].append(orderLineMoney(lines).tutarlar);
         while (q.next()) {
-            const auto [net, vat] = money.value(q.value(0).toInt());
+            const SiparisToplamlari sum = siparisToplamlari(money.value(q.value(0).toInt()));
             t.rows.append({q.value(0).toInt(), q.value(1).toString(), storedDay(q.value(2)), q.value(3).toString(),
-                           q.value(4).toString(), q.value(5).toString(), vat, net, roundKurus(net + vat),
+                           q.value(4).toString(), q.value(5).toString(), sum.vergi, sum.net, sum.kdvDahil,
                            orderStateText(q.value(6).toInt()), q.value(7).toString(), q.value(8).toString(),
                            q.value(9).toString(), q.value(10).toInt(), QStringLiteral("TL"), 1.0, q.value(11).toInt(),
                            q.value(12).toString(), q.value(13).toString()});
@@ -666,13 +650,10 @@ MethodAnswer CariEkstreVer(const CallContext& call)
         while (q.next()) {
             const double debit = q.value(5).toDouble();
             const double credit = q.value(6).toDouble();
-            balance = roundKurus(balance + debit - credit);
+            balance = bakiyeyeEkle(balance, debit, credit);
             t.rows.append({q.value(0).toInt(), q.value(1).toInt(), storedDay(q.value(2)),
                            movementKindName(static_cast<MovementKind>(q.value(3).toInt())), q.value(4).toString(),
-                           debit, credit, q.value(7).toString(), balance,
-                           balance > 0   ? QStringLiteral("B")
-                           : balance < 0 ? QStringLiteral("A")
-                                         : QStringLiteral(" "),
+                           debit, credit, q.value(7).toString(), balance, bakiyeIsareti(balance),
                            q.value(8).toString()});
         }
         return MethodAnswer{tableAnswer(t)};
@@ -743,7 +724,7 @@ MethodAnswer FaturaGetir(const CallContext& call)
             line.discount2 = q.value(20).toDouble();
             line.expense = q.value(21).toDouble();
             line.vat = q.value(22).toDouble();
-            const LineMoney m = lineMoney(line);
+            const FaturaSatirTutarlari m = faturaSatirTutarlari(faturaSatiri(line));
             const QString kind = movementKindName(static_cast<MovementKind>(q.value(4).toInt()));
             t.rows.append({q.value(0).toInt(),
                            q.value(1).toInt(),
@@ -765,15 +746,15 @@ MethodAnswer FaturaGetir(const CallContext& call)
                            q.value(16).toString(),
                            line.quantity,
                            line.unitPrice,
-                           m.gross,
+                           m.tutar,
                            line.discount1,
                            line.discount2,
                            line.vat,
-                           m.discount,
+                           m.indirim,
                            line.expense,
-                           roundKurus(m.net / line.quantity),
+                           IkiHaneYuvarla(m.net / line.quantity),
                            m.net,
-                           m.vat,
+                           m.vergi,
                            q.value(23).toString(),
                            q.value(24).toString(),
                            q.value(24).toString().isEmpty() ? QVariant() : storedDay(q.value(2)),
@@ -808,23 +789,12 @@ MethodAnswer FaturaAltGetir(const CallContext& call)
                                    QStringLiteral("SELECT MIKTAR, BIRIMFIYAT, INDIRIM1, INDIRIM2, MASRAF, KDV"
                                                   " FROM fatura_satirlari WHERE IDNO = ? ORDER BY SIRANO"),
                                    {idno});
-        double gross = 0, discount = 0, expense = 0, net = 0, vat = 0;
-        while (q.next()) {
-            InvoiceLine line;
-            line.quantity = q.value(0).toDouble();
-            line.unitPrice = q.value(1).toDouble();
-            line.discount1 = q.value(2).toDouble();
-            line.discount2 = q.value(3).toDouble();
-            line.expense = q.value(4).toDouble();
-            line.vat = q.value(5).toDouble();
-            const LineMoney m = lineMoney(line);
-            gross = roundKurus(gross + m.gross);
-            discount = roundKurus(discount + m.discount);
-            expense = roundKurus(expense + line.expense);
-            net = roundKurus(net + m.net);
-            vat = roundKurus(vat + m.vat);
-        }
-        t.rows.append({idno, gross, discount, expense, net, vat, roundKurus(net + vat)});
+        QVector<FaturaSatiri> lines;
+        while (q.next())
+            lines.append({q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                          q.value(4).toDouble(), q.value(5).toDouble()});
+        const SiparisToplamlari sum = faturaToplamlari(lines);
+        t.rows.append({idno, sum.toplam, sum.indirim, sum.masraf, sum.net, sum.vergi, sum.kdvDahil});
         return MethodAnswer{tableAnswer(t)};
     });
 }
@@ -1178,7 +1148,7 @@ Table customerRows(QSqlDatabase& db, const Caller& caller, const QString& condit
     // The balance state after the balance: debit or credit side.
     t.columns.insert(5, Column{QStringLiteral("DURUM"), FieldType::Text});
     for (auto& row : t.rows) {
-        const double balance = roundKurus(row[4].toDouble());
+        const double balance = IkiHaneYuvarla(row[4].toDouble());
         row[4] = balance;
         row.insert(5, balance > 0 ? QStringLiteral("Borçlu") : balance < 0 ? QStringLiteral("Alacaklı") : QString());
     }
@@ -1362,9 +1332,9 @@ MethodAnswer MobilCariBilgisiGetir(const CallContext& call)
             r.FAnaGrup = q.value(17).toString();
             r.FAltGrup = q.value(18).toString();
             r.FOzelKod = q.value(19).toString();
-            r.FTLBORC = roundKurus(q.value(20).toDouble());
-            r.FTLALACAK = roundKurus(q.value(21).toDouble());
-            r.FTLBAKIYE = roundKurus(r.FTLBORC - r.FTLALACAK);
+            r.FTLBORC = IkiHaneYuvarla(q.value(20).toDouble());
+            r.FTLALACAK = IkiHaneYuvarla(q.value(21).toDouble());
+            r.FTLBAKIYE = IkiHaneYuvarla(r.FTLBORC - r.FTLALACAK);
         }
         return MethodAnswer{CallAnswer{velmora::encodeRecord(&r), {}}};
     });

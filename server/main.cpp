@@ -7,7 +7,7 @@
 #include "server/session_methods.h"
 #include "server/storage.h"
 
-#include "session/bilgisayar_kimligi.h"
+#include "platform/computer_identity.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "platform/record.h"
 #include "platform/wire_codec.h"
-#include "remote/yontem_katalogu.h"
+#include "records/yontem_katalogu.h"
 
 #include <QByteArray>
 #include <QHash>

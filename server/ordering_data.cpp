@@ -2,7 +2,7 @@
 
 #include "storage.h"
 
-#include "platform/number_format.h"
+#include "rules/number_format.h"
 
 #include <QDateTime>
 #include <QSqlError>

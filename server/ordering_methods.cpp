@@ -5,10 +5,12 @@
 #include "schema_ordering.h"
 #include "storage.h"
 
-#include "platform/number_format.h"
 #include "platform/table.h"
 #include "platform/wire_codec.h"
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
+#include "rules/day_number.h"
+#include "rules/number_format.h"
+#include "rules/siparis_kurallari.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -72,15 +74,13 @@ QString now()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-// A stored UTC time as a day number in the server's local time (days since 1899-12-30).
-QVariant dayNumber(const QString& isoUtc)
+// A stored UTC time as a day number in the server's local time.
+QVariant storedTimeDay(const QString& isoUtc)
 {
-    QDateTime time = QDateTime::fromString(isoUtc, Qt::ISODateWithMs);
+    const QDateTime time = QDateTime::fromString(isoUtc, Qt::ISODateWithMs);
     if (!time.isValid())
         return {};
-    time = time.toLocalTime();
-    const qint64 days = QDate(1899, 12, 30).daysTo(time.date());
-    return double(days) + time.time().msecsSinceStartOfDay() / 86400000.0;
+    return velmora::dayNumber(time);
 }
 
 // Builds a result table column by column from a query: each column takes the query value of the
@@ -382,20 +382,20 @@ MethodAnswer SepetVer2(const CallContext& call)
             const QSqlRecord r = q.record();
             QVector<QVariant> row = b.row(r);
             const double quantity = r.value(QStringLiteral("MIKTAR")).toDouble();
-            const double amount = IkiHaneYuvarla(quantity * r.value(QStringLiteral("BIRIMFIYAT")).toDouble());
-            const double net = IkiHaneYuvarla(quantity * r.value(QStringLiteral("NETBIRIMFIYAT")).toDouble());
+            const SatirTutarlari money = satirTutarlari(quantity, r.value(QStringLiteral("BIRIMFIYAT")).toDouble(),
+                                                        r.value(QStringLiteral("NETBIRIMFIYAT")).toDouble(),
+                                                        r.value(QStringLiteral("KDV")).toDouble());
             const Discounts d{r.value(QStringLiteral("IND1")).toDouble(), r.value(QStringLiteral("IND2")).toDouble(),
                               r.value(QStringLiteral("IND3")).toDouble(), r.value(QStringLiteral("IND4")).toDouble()};
             const QString given = r.value(QStringLiteral("ZAMAN")).toString();
-            b.set(row, QStringLiteral("VERILISTARIHI"), dayNumber(given));
-            b.set(row, QStringLiteral("TARIH"), dayNumber(given));
+            b.set(row, QStringLiteral("VERILISTARIHI"), storedTimeDay(given));
+            b.set(row, QStringLiteral("TARIH"), storedTimeDay(given));
             b.set(row, QStringLiteral("SAAT"),
                   QDateTime::fromString(given, Qt::ISODateWithMs).toLocalTime().toString(QStringLiteral("HH:mm")));
-            b.set(row, QStringLiteral("TUTAR"), amount);
-            b.set(row, QStringLiteral("NETTUTAR"), net);
-            b.set(row, QStringLiteral("INDIRIMTUTAR"), IkiHaneYuvarla(amount - net));
-            b.set(row, QStringLiteral("VERGITUTARI"),
-                  IkiHaneYuvarla(net * r.value(QStringLiteral("KDV")).toDouble() / 100));
+            b.set(row, QStringLiteral("TUTAR"), money.tutar);
+            b.set(row, QStringLiteral("NETTUTAR"), money.net);
+            b.set(row, QStringLiteral("INDIRIMTUTAR"), money.indirim);
+            b.set(row, QStringLiteral("VERGITUTARI"), money.vergi);
             b.set(row, QStringLiteral("INDIRIMYAZI"), discountText(d));
             b.set(row, QStringLiteral("INDIRIMORANI1"), d.ind1);
             b.set(row, QStringLiteral("INDIRIMORANI2"), d.ind2);

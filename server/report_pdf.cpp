@@ -4,6 +4,8 @@
 #include "schema_history.h"
 #include "storage.h"
 
+#include "rules/number_format.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetrics>
@@ -179,15 +181,15 @@ void accountSummary(QSqlDatabase& db, ReportPainter& out, const AccountHeader& a
                                {account.no, on.toString(Qt::ISODate)});
     double debit = 0, credit = 0;
     while (q.next()) {
-        debit = roundKurus(debit + q.value(3).toDouble());
-        credit = roundKurus(credit + q.value(4).toDouble());
+        debit = IkiHaneYuvarla(debit + q.value(3).toDouble());
+        credit = IkiHaneYuvarla(credit + q.value(4).toDouble());
         out.row({day(QDate::fromString(q.value(0).toString(), Qt::ISODate)),
                  movementKindName(static_cast<MovementKind>(q.value(1).toInt())), q.value(2).toString(),
-                 money(q.value(3).toDouble()), money(q.value(4).toDouble()), money(roundKurus(debit - credit))});
+                 money(q.value(3).toDouble()), money(q.value(4).toDouble()), money(IkiHaneYuvarla(debit - credit))});
     }
     out.gap();
     out.line(QStringLiteral("Toplam Borç: %1 TL    Toplam Alacak: %2 TL").arg(money(debit), money(credit)), true);
-    const double balance = roundKurus(debit - credit);
+    const double balance = IkiHaneYuvarla(debit - credit);
     out.line(QStringLiteral("Bakiye: %1 TL %2")
                  .arg(money(std::abs(balance)), balance > 0   ? QStringLiteral("(Borçlu)")
                                                 : balance < 0 ? QStringLiteral("(Alacaklı)")
@@ -223,10 +225,10 @@ void receivablesByDue(QSqlDatabase& db, ReportPainter& out, const QString& repre
                      {day, day, day, everyone ? 1 : 0, representative, representative});
     double total = 0, overdueTotal = 0;
     while (q.next()) {
-        const double balance = roundKurus(q.value(3).toDouble());
-        const double overdue = std::max(0.0, roundKurus(q.value(4).toDouble() - q.value(5).toDouble()));
-        total = roundKurus(total + balance);
-        overdueTotal = roundKurus(overdueTotal + overdue);
+        const double balance = IkiHaneYuvarla(q.value(3).toDouble());
+        const double overdue = std::max(0.0, IkiHaneYuvarla(q.value(4).toDouble() - q.value(5).toDouble()));
+        total = IkiHaneYuvarla(total + balance);
+        overdueTotal = IkiHaneYuvarla(overdueTotal + overdue);
         out.row({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), money(balance),
                  money(std::min(overdue, std::max(balance, 0.0)))});
     }
@@ -256,20 +258,20 @@ void purchasesAndSales(QSqlDatabase& db, ReportPainter& out, const AccountHeader
         const double debit = q.value(4).toDouble();
         const double credit = q.value(5).toDouble();
         if (kind == MovementKind::SatisFaturasi)
-            sales = roundKurus(sales + debit);
+            sales = IkiHaneYuvarla(sales + debit);
         else if (kind == MovementKind::IadeFaturasi)
-            returns = roundKurus(returns + credit);
+            returns = IkiHaneYuvarla(returns + credit);
         else if (kind == MovementKind::Tahsilat)
-            collected = roundKurus(collected + credit);
+            collected = IkiHaneYuvarla(collected + credit);
         else if (kind == MovementKind::Tediye)
-            paid = roundKurus(paid + debit);
+            paid = IkiHaneYuvarla(paid + debit);
         out.row({day(QDate::fromString(q.value(0).toString(), Qt::ISODate)), movementKindName(kind),
                  q.value(2).toString(), q.value(3).toString(), money(debit), money(credit)});
     }
     out.gap();
     out.line(QStringLiteral("Satış: %1 TL    İade: %2 TL").arg(money(sales), money(returns)), true);
     out.line(QStringLiteral("Tahsilat: %1 TL    Tediye: %2 TL").arg(money(collected), money(paid)), true);
-    out.line(QStringLiteral("Net Satış: %1 TL").arg(money(roundKurus(sales - returns))), true);
+    out.line(QStringLiteral("Net Satış: %1 TL").arg(money(IkiHaneYuvarla(sales - returns))), true);
 }
 
 } // namespace

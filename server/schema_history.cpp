@@ -2,6 +2,8 @@
 
 #include "storage.h"
 
+#include "rules/number_format.h"
+
 #include <QDateTime>
 #include <QSqlQuery>
 
@@ -153,23 +155,9 @@ QString movementKindName(MovementKind kind)
     return {};
 }
 
-double roundKurus(double amount)
+FaturaSatiri faturaSatiri(const InvoiceLine& line)
 {
-    // Halves away from zero on the amount's 15-digit reading, so 0.125 rounds to 0.13.
-    const double cents = std::round(QString::number(amount * 100, 'g', 15).toDouble());
-    return cents / 100;
-}
-
-LineMoney lineMoney(const InvoiceLine& line)
-{
-    LineMoney m;
-    m.gross = roundKurus(line.quantity * line.unitPrice);
-    const double afterFirst = m.gross * (1 - line.discount1 / 100);
-    const double afterSecond = afterFirst * (1 - line.discount2 / 100);
-    m.discount = roundKurus(m.gross - afterSecond);
-    m.net = roundKurus(m.gross - m.discount + line.expense);
-    m.vat = roundKurus(m.net * line.vat / 100);
-    return m;
+    return {line.quantity, line.unitPrice, line.discount1, line.discount2, line.expense, line.vat};
 }
 
 void HistoryStore::setTerms(const CustomerTerms& t)
@@ -203,8 +191,8 @@ qint32 HistoryStore::addInvoice(const Invoice& inv)
 {
     double total = 0;
     for (const InvoiceLine& line : inv.lines) {
-        const LineMoney m = lineMoney(line);
-        total = roundKurus(total + m.net + m.vat);
+        const FaturaSatirTutarlari m = faturaSatirTutarlari(faturaSatiri(line));
+        total = IkiHaneYuvarla(total + m.net + m.vergi);
     }
     return m_storage.write([&](QSqlDatabase& db) {
         const qint32 idno =
@@ -236,7 +224,7 @@ qint32 HistoryStore::addCollection(const Collection& c)
 {
     double total = 0;
     for (const CollectionEntry& e : c.entries)
-        total = roundKurus(total + e.amount);
+        total = IkiHaneYuvarla(total + e.amount);
     return m_storage.write([&](QSqlDatabase& db) {
         const qint32 idno =
             addMovement(db, c.account, c.payment ? MovementKind::Tediye : MovementKind::Tahsilat, c.date, c.time,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rules/siparis_kurallari.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QSqlDatabase>
@@ -89,15 +91,8 @@ struct Collection {
     QVector<CollectionEntry> entries;
 };
 
-// Money of one invoice line and of a whole invoice, rounded to kuruş.
-struct LineMoney {
-    double gross = 0;    // quantity x unit price
-    double discount = 0; // both discounts
-    double net = 0;      // gross - discount + expense
-    double vat = 0;
-};
-LineMoney lineMoney(const InvoiceLine& line);
-double roundKurus(double amount);
+// An invoice line as the money rules take it.
+FaturaSatiri faturaSatiri(const InvoiceLine& line);
 
 struct OutboxMessage {
     qint64 no = 0;

@@ -3,7 +3,7 @@
 #include "method_table.h"
 #include "storage.h"
 
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
 
 namespace velmora::server {
 

@@ -2,10 +2,10 @@
 
 // Services every window shares about the session and the server connection.
 
-#include "bilgisayar_kimligi.h"
-#include "kayitlar.h"
+#include "platform/computer_identity.h"
 #include "platform/server_connection.h"
 #include "platform/ui/message_dialog.h"
+#include "records/kayitlar.h"
 #include "veri_yardimcilari.h"
 
 #include <QString>

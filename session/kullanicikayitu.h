@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kayitlar.h"
+#include "records/kayitlar.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "veri_yardimcilari.h"
 
 #include "platform/data_set.h"
-#include "platform/number_format.h"
+#include "rules/number_format.h"
 
 void OndalikBicimle(velmora::DataSet& dataSet)
 {

@@ -1,7 +1,7 @@
 #include "data_set_model.h"
 
 #include "platform/data_set.h"
-#include "platform/number_format.h"
+#include "rules/number_format.h"
 
 #include <QTextDocumentFragment>
 

@@ -4,6 +4,7 @@
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/grid_view.h"
 #include "platform/xls_writer.h"
+#include "rules/day_number.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -40,11 +41,9 @@ QVariant exportValue(const DataSet& dataSet, int row, int field, const GridColum
         return value.toBool();
     case FieldType::Date: {
         const double day = value.toDouble();
-        const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(day)));
-        const double fraction = day - std::floor(day);
-        if (fraction == 0)
-            return date;
-        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::lround(fraction * 86400000.0))));
+        if (day == std::trunc(day))
+            return dateOfDayNumber(day);
+        return dateTimeOfDayNumber(day);
     }
     case FieldType::Blob:
         return {};

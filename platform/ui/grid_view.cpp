@@ -2,8 +2,8 @@
 #include "grid_view_p.h"
 
 #include "platform/data_set.h"
-#include "platform/number_format.h"
 #include "platform/ui/data_set_model.h"
+#include "rules/number_format.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // case needs: good answers, every kind of malformed answer, streams that break off.
 
 #include "platform/server_connection.h"
+#include "records/yontem_katalogu.h"
 #include "remote/proxim.h"
-#include "remote/yontem_katalogu.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -8,8 +8,8 @@
 #include "platform/record.h"
 #include "platform/server_connection.h"
 #include "platform/wire_codec.h"
+#include "records/kayitlar.h"
 #include "remote/proxim.h"
-#include "session/kayitlar.h"
 
 #include <QJsonDocument>
 #include <QSqlQuery>

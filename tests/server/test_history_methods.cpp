@@ -1,3 +1,4 @@
+#include "rules/day_number.h"
 #include "server/banner_gif.h"
 #include "server/ordering_data.h"
 #include "server/schema_history.h"
@@ -6,8 +7,8 @@
 #include "server_process.h"
 
 #include "platform/server_connection.h"
+#include "records/kayitlar.h"
 #include "remote/proxim.h"
-#include "session/kayitlar.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -54,7 +55,7 @@ QString pdfTitle(const QByteArray& pdf)
 
 double day(int y, int m, int d)
 {
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
+    return velmora::dayNumber(QDate(y, m, d));
 }
 
 } // namespace

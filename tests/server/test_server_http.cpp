@@ -1,10 +1,10 @@
 #include "server/storage.h"
 #include "server_process.h"
 
+#include "platform/computer_identity.h"
 #include "platform/record.h"
 #include "platform/server_connection.h"
-#include "session/bilgisayar_kimligi.h"
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

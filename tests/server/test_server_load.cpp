@@ -7,8 +7,8 @@
 #include "server_process.h"
 
 #include "platform/server_connection.h"
+#include "records/kayitlar.h"
 #include "remote/proxim.h"
-#include "session/kayitlar.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

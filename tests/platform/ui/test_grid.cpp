@@ -1,10 +1,10 @@
 #include "platform/data_set.h"
-#include "platform/number_format.h"
 #include "platform/tasks.h"
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/grid_export.h"
 #include "platform/ui/grid_view.h"
 #include "platform/xls_read_back.h"
+#include "rules/number_format.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

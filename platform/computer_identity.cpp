@@ -1,4 +1,4 @@
-#include "bilgisayar_kimligi.h"
+#include "computer_identity.h"
 
 #include "platform/system_hooks.h"
 

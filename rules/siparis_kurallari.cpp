@@ -1,9 +1,13 @@
 #include "siparis_kurallari.h"
 
-#include "platform/data_set.h"
-#include "platform/number_format.h"
+#include "number_format.h"
 
 using velmora::IkiHaneYuvarla;
+
+double sabitVergi(double net)
+{
+    return IkiHaneYuvarla(net * 1.18) - net;
+}
 
 SepetToplamlari sepetToplamlari(const QVector<SepetSatiri>& satirlar)
 {
@@ -15,22 +19,63 @@ SepetToplamlari sepetToplamlari(const QVector<SepetSatiri>& satirlar)
         t.indirim = IkiHaneYuvarla(t.indirim + s.INDIRIMTUTAR);
     }
     t.araToplam = IkiHaneYuvarla(t.toplam - t.indirim);
-    t.vergi = IkiHaneYuvarla(t.araToplam * 1.18) - t.araToplam;
+    t.vergi = sabitVergi(t.araToplam);
     t.genelToplam = IkiHaneYuvarla(t.araToplam + t.vergi);
     return t;
 }
 
-QVector<SepetSatiri> sepetSatirlari(const velmora::DataSet& sepet)
+SatirTutarlari satirTutarlari(double miktar, double birimFiyat, double netBirimFiyat, double kdvOrani)
 {
-    QVector<SepetSatiri> satirlar;
-    const int sec = sepet.fieldIndex(QStringLiteral("SEC"));
-    const int tutar = sepet.fieldIndex(QStringLiteral("TUTAR"));
-    const int indirim = sepet.fieldIndex(QStringLiteral("INDIRIMTUTAR"));
-    satirlar.reserve(sepet.recordCount());
-    for (int r = 0; r < sepet.recordCount(); ++r)
-        satirlar.append(
-            {sepet.value(r, sec).toInt(), sepet.value(r, tutar).toDouble(), sepet.value(r, indirim).toDouble()});
-    return satirlar;
+    SatirTutarlari s;
+    s.tutar = IkiHaneYuvarla(miktar * birimFiyat);
+    s.net = IkiHaneYuvarla(miktar * netBirimFiyat);
+    s.indirim = IkiHaneYuvarla(s.tutar - s.net);
+    s.vergi = IkiHaneYuvarla(s.net * kdvOrani / 100);
+    return s;
+}
+
+FaturaSatirTutarlari faturaSatirTutarlari(const FaturaSatiri& satir)
+{
+    FaturaSatirTutarlari s;
+    s.tutar = IkiHaneYuvarla(satir.miktar * satir.birimFiyat);
+    const double birinciden = s.tutar * (1 - satir.indirim1 / 100);
+    const double ikinciden = birinciden * (1 - satir.indirim2 / 100);
+    s.indirim = IkiHaneYuvarla(s.tutar - ikinciden);
+    s.net = IkiHaneYuvarla(s.tutar - s.indirim + satir.masraf);
+    s.vergi = IkiHaneYuvarla(s.net * satir.kdvOrani / 100);
+    return s;
+}
+
+namespace {
+
+void topla(SiparisToplamlari& t, double tutar, double indirim, double masraf, double net, double vergi)
+{
+    t.toplam = IkiHaneYuvarla(t.toplam + tutar);
+    t.indirim = IkiHaneYuvarla(t.indirim + indirim);
+    t.masraf = IkiHaneYuvarla(t.masraf + masraf);
+    t.net = IkiHaneYuvarla(t.net + net);
+    t.vergi = IkiHaneYuvarla(t.vergi + vergi);
+    t.kdvDahil = IkiHaneYuvarla(t.net + t.vergi);
+}
+
+} // namespace
+
+SiparisToplamlari siparisToplamlari(const QVector<SatirTutarlari>& satirlar)
+{
+    SiparisToplamlari t;
+    for (const SatirTutarlari& s : satirlar)
+        topla(t, s.tutar, s.indirim, 0, s.net, s.vergi);
+    return t;
+}
+
+SiparisToplamlari faturaToplamlari(const QVector<FaturaSatiri>& satirlar)
+{
+    SiparisToplamlari t;
+    for (const FaturaSatiri& satir : satirlar) {
+        const FaturaSatirTutarlari s = faturaSatirTutarlari(satir);
+        topla(t, s.tutar, s.indirim, satir.masraf, s.net, s.vergi);
+    }
+    return t;
 }
 
 int koliyeYuvarla(int miktar, int koliAdet)
@@ -122,18 +167,4 @@ QString siparisOzetiMetni(const SiparisOzeti& o)
         QStringLiteral("Açıklama : ") + o.aciklama,
     };
     return satirlar.join(QStringLiteral("\r\n"));
-}
-
-QVector<EkstreBakiyesi> yuruyenBakiye(const QVector<EkstreHareketi>& hareketler)
-{
-    QVector<EkstreBakiyesi> sonuc;
-    sonuc.reserve(hareketler.size());
-    double bakiye = 0;
-    for (const EkstreHareketi& h : hareketler) {
-        bakiye = velmora::IkiHaneYuvarla(bakiye + h.BORC - h.ALACAK);
-        sonuc.append({bakiye, bakiye > 0   ? QStringLiteral("B")
-                              : bakiye < 0 ? QStringLiteral("A")
-                                           : QStringLiteral(" ")});
-    }
-    return sonuc;
 }

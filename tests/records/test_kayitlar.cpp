@@ -1,5 +1,5 @@
-#include "remote/mobilstokunit.h"
-#include "session/kayitlar.h"
+#include "records/kayitlar.h"
+#include "records/mobilstokunit.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -9,15 +9,20 @@ bool kayanYaziGosterilir(const QString& metin)
     return false;
 }
 
+QString sayiliBaslik(qint64 sayi, const QString& kisaAd)
+{
+    return QString::number(sayi) + QLatin1Char('=') + kisaAd;
+}
+
 QVector<QString> balonBasliklari(const BalonSayilari& s, const QLocale& yerel)
 {
     QLocale bicim = yerel;
     bicim.setNumberOptions(QLocale::OmitGroupSeparator);
     return {
-        QString::number(s.sepet) + QStringLiteral("=Sepet"),
-        QString::number(s.yeniler) + QStringLiteral("=Yeni Stoklar"),
-        QString::number(s.kampanyali) + QStringLiteral("=Kampanyalı"),
-        QString::number(s.duyurular) + QStringLiteral("=Duyurular"),
+        sayiliBaslik(s.sepet, QStringLiteral("Sepet")),
+        sayiliBaslik(s.yeniler, QStringLiteral("Yeni Stoklar")),
+        sayiliBaslik(s.kampanyali, QStringLiteral("Kampanyalı")),
+        sayiliBaslik(s.duyurular, QStringLiteral("Duyurular")),
         bicim.toString(s.bakiyeler, 'g', 15) + QStringLiteral("=Bakiyeler"),
     };
 }

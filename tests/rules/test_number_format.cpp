@@ -1,4 +1,4 @@
-#include "platform/number_format.h"
+#include "rules/number_format.h"
 
 #include <QLocale>
 #include <QTest>

@@ -4,7 +4,11 @@
 #include <QString>
 #include <QVector>
 
-// Rules of the notices shown after the login.
+// Rules of the notices shown after the login and of the tab captions that carry counts.
+
+// A tab caption with a count: the count in decimal directly followed by "=" and the tab's short
+// name, "12=Yeni Stoklar".
+QString sayiliBaslik(qint64 sayi, const QString& kisaAd);
 
 // The news line shows a text only when something is left of it once blanks and control
 // characters are taken off both ends; it is then shown as received.

@@ -1,4 +1,4 @@
-#include "app/duyuru_kurallari.h"
+#include "rules/duyuru_kurallari.h"
 
 #include <QTest>
 
@@ -23,6 +23,28 @@ private slots:
         QFETCH(QString, metin);
         QFETCH(bool, gosterilir);
         QCOMPARE(kayanYaziGosterilir(metin), gosterilir);
+    }
+
+    void sayiliBaslik_data()
+    {
+        QTest::addColumn<qint64>("sayi");
+        QTest::addColumn<QString>("kisaAd");
+        QTest::addColumn<QString>("baslik");
+        QTest::newRow("arama") << qint64(25) << "Stok Listesi"
+                               << "25=Stok Listesi";
+        QTest::newRow("boş sepet") << qint64(0) << "Sepet"
+                                   << "0=Sepet";
+        QTest::newRow("gruplanmaz") << qint64(12345) << "Dosyalar"
+                                    << "12345=Dosyalar";
+    }
+    void sayiliBaslik()
+    {
+        QFETCH(qint64, sayi);
+        QFETCH(QString, kisaAd);
+        QFETCH(QString, baslik);
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        QCOMPARE(::sayiliBaslik(sayi, kisaAd), baslik);
+        QLocale::setDefault(QLocale::c());
     }
 
     void balonBasliklari_data()

@@ -1,5 +1,5 @@
+#include "platform/computer_identity.h"
 #include "platform/system_hooks.h"
-#include "session/bilgisayar_kimligi.h"
 
 #include <QTest>
 
@@ -114,4 +114,4 @@ void TestBilgisayarKimligi::macAdresiBicimle()
 }
 
 QTEST_GUILESS_MAIN(TestBilgisayarKimligi)
-#include "test_bilgisayar_kimligi.moc"
+#include "test_computer_identity.moc"

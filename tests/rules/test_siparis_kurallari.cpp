@@ -1,7 +1,8 @@
-#include "app/siparis_kurallari.h"
-#include "platform/data_set.h"
+#include "rules/siparis_kurallari.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(FaturaSatiri)
 
 class TestSiparisKurallari : public QObject {
     Q_OBJECT
@@ -46,18 +47,102 @@ private slots:
         QCOMPARE(t.genelToplam, genel);
     }
 
-    void sepetSatirlariVeriKumesinden()
+    void sabitVergi_data()
     {
-        velmora::DataSet sepet;
-        velmora::Table t;
-        t.columns = {{"SIRANO", velmora::FieldType::Int32},
-                     {"SEC", velmora::FieldType::Int32},
-                     {"TUTAR", velmora::FieldType::Double},
-                     {"INDIRIMTUTAR", velmora::FieldType::Double}};
-        t.rows = {{1, 1, 100.0, 10.0}, {2, 0, 40.0, 0.0}, {3, 1, 50.0, 5.0}};
-        sepet.assignData(std::move(t));
-        const SepetToplamlari toplam = ::sepetToplamlari(sepetSatirlari(sepet));
-        QCOMPARE(toplam.genelToplam, 159.30);
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("vergi");
+        QTest::newRow("sıfır") << 0.0 << 0.0;
+        QTest::newRow("yüz") << 100.0 << 18.0;
+        QTest::newRow("yarım kuruş yukarı") << 1.25 << 0.23; // 1.475 reads as 1.48
+        QTest::newRow("84,75") << 84.75 << 15.26;            // 100.005 -> 100.01
+        QTest::newRow("eksi") << -100.0 << -18.0;
+    }
+    void sabitVergi()
+    {
+        QFETCH(double, net);
+        QFETCH(double, vergi);
+        QVERIFY(qAbs(::sabitVergi(net) - vergi) < 1e-9);
+    }
+
+    void satirTutarlari_data()
+    {
+        QTest::addColumn<double>("miktar");
+        QTest::addColumn<double>("fiyat");
+        QTest::addColumn<double>("netFiyat");
+        QTest::addColumn<double>("kdv");
+        QTest::addColumn<double>("tutar");
+        QTest::addColumn<double>("indirim");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("vergi");
+        QTest::newRow("indirimsiz") << 2.0 << 10.0 << 10.0 << 18.0 << 20.0 << 0.0 << 20.0 << 3.6;
+        QTest::newRow("indirimli") << 3.0 << 1090.0 << 863.28 << 20.0 << 3270.0 << 680.16 << 2589.84 << 517.97;
+        // Each amount is rounded before the next uses it: 3 x 0.335 = 1.005 -> 1.01.
+        QTest::newRow("yarım kuruşlar") << 3.0 << 0.335 << 0.165 << 10.0 << 1.01 << 0.51 << 0.5 << 0.05;
+        QTest::newRow("sıfır adet") << 0.0 << 99.9 << 80.0 << 18.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+    void satirTutarlari()
+    {
+        QFETCH(double, miktar);
+        QFETCH(double, fiyat);
+        QFETCH(double, netFiyat);
+        QFETCH(double, kdv);
+        const SatirTutarlari s = ::satirTutarlari(miktar, fiyat, netFiyat, kdv);
+        QTEST(s.tutar, "tutar");
+        QTEST(s.indirim, "indirim");
+        QTEST(s.net, "net");
+        QTEST(s.vergi, "vergi");
+    }
+
+    void faturaSatiri_data()
+    {
+        QTest::addColumn<FaturaSatiri>("satir");
+        QTest::addColumn<double>("tutar");
+        QTest::addColumn<double>("indirim");
+        QTest::addColumn<double>("net");
+        QTest::addColumn<double>("vergi");
+        QTest::newRow("indirimsiz") << FaturaSatiri{2, 185, 0, 0, 0, 18} << 370.0 << 0.0 << 370.0 << 66.6;
+        // 2180 less 20 % is 1744, less 5 % of that 1656.80: 523.20 discount in all.
+        QTest::newRow("iki indirim art arda")
+            << FaturaSatiri{2, 1090, 20, 5, 0, 20} << 2180.0 << 523.2 << 1656.8 << 331.36;
+        QTest::newRow("masraf indirimden sonra")
+            << FaturaSatiri{1, 100, 10, 0, 12.5, 10} << 100.0 << 10.0 << 102.5 << 10.25;
+        QTest::newRow("iade satırı") << FaturaSatiri{-1, 250, 10, 0, 0, 18} << -250.0 << -25.0 << -225.0 << -40.5;
+    }
+    void faturaSatiri()
+    {
+        QFETCH(FaturaSatiri, satir);
+        const FaturaSatirTutarlari s = faturaSatirTutarlari(satir);
+        QTEST(s.tutar, "tutar");
+        QTEST(s.indirim, "indirim");
+        QTEST(s.net, "net");
+        QTEST(s.vergi, "vergi");
+    }
+
+    // The tax of order totals adds each line's own rate, unlike the basket's fixed rate.
+    void siparisToplamlari()
+    {
+        const SiparisToplamlari bos = ::siparisToplamlari({});
+        QCOMPARE(bos.kdvDahil, 0.0);
+        const SiparisToplamlari t =
+            ::siparisToplamlari({::satirTutarlari(2, 10, 9, 20), ::satirTutarlari(1, 50.05, 50.05, 10)});
+        QCOMPARE(t.toplam, 70.05);
+        QCOMPARE(t.indirim, 2.0);
+        QCOMPARE(t.net, 68.05);
+        QCOMPARE(t.vergi, 8.61); // 3.60 + 5.01 (5.005 rounds up)
+        QCOMPARE(t.kdvDahil, 76.66);
+        QCOMPARE(t.masraf, 0.0);
+    }
+
+    void faturaToplamlari()
+    {
+        const SiparisToplamlari t =
+            ::faturaToplamlari({FaturaSatiri{2, 1090, 20, 5, 0, 20}, FaturaSatiri{1, 100, 10, 0, 12.5, 10}});
+        QCOMPARE(t.toplam, 2280.0);
+        QCOMPARE(t.indirim, 533.2);
+        QCOMPARE(t.masraf, 12.5);
+        QCOMPARE(t.net, 1759.3);
+        QCOMPARE(t.vergi, 341.61);
+        QCOMPARE(t.kdvDahil, 2100.91);
     }
 
     void koliyeYuvarla_data()

@@ -7,11 +7,11 @@
 #include "Unit1.h"
 
 #include "bilgi_sekmeleri.h"
-#include "rules/duyuru_kurallari.h"
 #include "platform/tasks.h"
 #include "platform/ui/gif_view.h"
 #include "platform/ui/marquee.h"
 #include "remote/proxim.h"
+#include "rules/duyuru_kurallari.h"
 #include "sekme.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"

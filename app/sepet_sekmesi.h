@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/data_set.h"
-#include "sekme.h"
 #include "rules/siparis_kurallari.h"
+#include "sekme.h"
 
 class QComboBox;
 class QLabel;

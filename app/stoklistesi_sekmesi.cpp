@@ -7,9 +7,9 @@
 #include "platform/ui/busy_indicator.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
+#include "rules/siparis_kurallari.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
-#include "rules/siparis_kurallari.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

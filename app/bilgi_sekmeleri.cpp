@@ -2,7 +2,7 @@
 
 #include "durum_resimleri.h"
 #include "hazir_olmayan_pencere.h"
-#include "izgara_sutunu.h"
+#include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
 #include "platform/ui/grid_view.h"
@@ -54,7 +54,7 @@ QVector<GridColumn> gizliStokSutunlari()
 // clang-format off
 QVector<GridColumn> yeniStokSutunlari()
 {
-    return sutunTablosu(
+    return velmora::columnTable(
         "cxGridDBTableView5",
         QVector<GridColumn>{
             {.fieldName = "OEM1", .caption = "Oem1", .weight = 2},
@@ -77,7 +77,7 @@ QVector<GridColumn> yeniStokSutunlari()
 // clang-format off
 QVector<GridColumn> kampanyaliSutunlari()
 {
-    return sutunTablosu(
+    return velmora::columnTable(
         "cxGridDBTableViewkampanyali",
         QVector<GridColumn>{
             {.fieldName = "OEM1", .caption = "Oem1", .weight = 2},
@@ -102,7 +102,7 @@ QVector<GridColumn> kampanyaliSutunlari()
 // clang-format off
 QVector<GridColumn> oncekiSiparisSutunlari()
 {
-    return sutunTablosu("cxGridDBTableView2",
+    return velmora::columnTable("cxGridDBTableView2",
                         {
                             {.fieldName = "IDNO", .caption = "Sipariş No"},
                             {.fieldName = "TARIH", .caption = "Tarih"},
@@ -129,7 +129,7 @@ QVector<GridColumn> oncekiSiparisSutunlari()
 // clang-format off
 QVector<GridColumn> ekstreSutunlari()
 {
-    return sutunTablosu("cxGridDBTableView4",
+    return velmora::columnTable("cxGridDBTableView4",
                         {
                             {.fieldName = "TARIH", .caption = "Tarih", .alignment = Qt::AlignLeft},
                             {.fieldName = "TURADI", .caption = "Tür Adı", .alignment = Qt::AlignLeft},
@@ -149,7 +149,7 @@ QVector<GridColumn> ekstreSutunlari()
 // clang-format off
 QVector<GridColumn> duyuruSutunlari()
 {
-    return sutunTablosu("cxGridDBTableViewduyuru",
+    return velmora::columnTable("cxGridDBTableViewduyuru",
                         {
                             {.fieldName = "BASLIK", .caption = "Başlık", .visible = false},
                             {.fieldName = "DUYURU", .caption = "Duyurular", .weight = 1, .kind = CellKind::RichText},

@@ -1,7 +1,6 @@
 #include "sepet_sekmesi.h"
 
 #include "durum_resimleri.h"
-#include "izgara_sutunu.h"
 #include "onaysipU.h"
 #include "platform/tasks.h"
 #include "platform/ui/file_dialogs.h"
@@ -61,7 +60,7 @@ bool onayla(const QString& metin)
 // clang-format off
 QVector<velmora::GridColumn> sepetSutunlari()
 {
-    return sutunTablosu(
+    return velmora::columnTable(
         kGorunum,
         {
             {.fieldName = "SEC", .caption = "Seç", .weight = 1, .offered = false, .kind = CellKind::CheckBox},
@@ -147,9 +146,9 @@ void SepetSekmesi::sepetIzgarasiniKur()
     yazi.setPixelSize(13);
     cxGrid2->setFont(yazi);
     cxGrid2->setColumns(sepetSutunlari());
-    cxGrid2->setSummary(sutunAdi(kGorunum, "VERILISTARIHI"), velmora::SummaryKind::Count);
-    cxGrid2->setSummary(sutunAdi(kGorunum, "MIKTAR"), velmora::SummaryKind::Sum);
-    cxGrid2->setSummary(sutunAdi(kGorunum, "NETTUTAR"), velmora::SummaryKind::Sum);
+    cxGrid2->setSummary(velmora::columnName(kGorunum, "VERILISTARIHI"), velmora::SummaryKind::Count);
+    cxGrid2->setSummary(velmora::columnName(kGorunum, "MIKTAR"), velmora::SummaryKind::Sum);
+    cxGrid2->setSummary(velmora::columnName(kGorunum, "NETTUTAR"), velmora::SummaryKind::Sum);
     cxGrid2->setRowHeight(70);
     cxGrid2->setHeaderHeight(40);
     cxGrid2->setDataSet(&sepet);
@@ -270,9 +269,9 @@ void SepetSekmesi::Show()
 void SepetSekmesi::kullaniciTipineUyarla(int tip)
 {
     if (tip == 1 || tip == 2)
-        sutunuGoster(*cxGrid2, sutunAdi(kGorunum, "KALAN"), true);
+        cxGrid2->setColumnShown(velmora::columnName(kGorunum, "KALAN"), true);
     else if (tip == 3)
-        sutunuGoster(*cxGrid2, sutunAdi(kGorunum, "DURUM"), false);
+        cxGrid2->setColumnShown(velmora::columnName(kGorunum, "DURUM"), false);
 }
 
 bool SepetSekmesi::eventFilter(QObject* watched, QEvent* event)

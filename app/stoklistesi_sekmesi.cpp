@@ -2,7 +2,7 @@
 
 #include "durum_resimleri.h"
 #include "hazir_olmayan_pencere.h"
-#include "izgara_sutunu.h"
+#include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
 #include "platform/ui/grid_view.h"
@@ -45,7 +45,7 @@ void fiyatBilgisiCiz(QPainter& p, const QStyleOptionViewItem& secenek, const vel
 // clang-format off
 QVector<GridColumn> stokSutunlari()
 {
-    return sutunTablosu(
+    return velmora::columnTable(
         kGorunum,
         {
             {.fieldName = "DURUM", .caption = "Durum", .weight = 1, .kind = CellKind::Image, .images = durumResimleri()},
@@ -104,7 +104,7 @@ void StokListesiSekmesi::kur()
     yazi.setPixelSize(13);
     cxGrid1->setFont(yazi);
     cxGrid1->setColumns(stokSutunlari());
-    cxGrid1->setSummary(sutunAdi(kGorunum, "OEM1"), velmora::SummaryKind::Count);
+    cxGrid1->setSummary(velmora::columnName(kGorunum, "OEM1"), velmora::SummaryKind::Count);
     cxGrid1->setHeaderHeight(40);
     cxGrid1->setRowHeight(40);
     cxGrid1->setDataSet(&stok);
@@ -259,20 +259,20 @@ void StokListesiSekmesi::cxGrid1Resize()
     cxGrid1->beginUpdate();
     if (genis) {
         for (const char* alan : {"KDVDAHIL", "NETFIYAT", "LISTEFIYAT1"})
-            cxGrid1->setColumnVisible(sutunAdi(kGorunum, alan), true);
-        cxGrid1->setColumnVisible(sutunAdi(kGorunum, "FiyatBilgisi"), false);
+            cxGrid1->setColumnVisible(velmora::columnName(kGorunum, alan), true);
+        cxGrid1->setColumnVisible(velmora::columnName(kGorunum, "FiyatBilgisi"), false);
         cxGrid1->setRowHeight(70);
     } else {
         for (const char* alan : {"KDVDAHIL", "NETFIYAT", "KAMPFIYAT", "LISTEFIYAT1"})
-            cxGrid1->setColumnVisible(sutunAdi(kGorunum, alan), false);
-        cxGrid1->setColumnVisible(sutunAdi(kGorunum, "FiyatBilgisi"), true);
+            cxGrid1->setColumnVisible(velmora::columnName(kGorunum, alan), false);
+        cxGrid1->setColumnVisible(velmora::columnName(kGorunum, "FiyatBilgisi"), true);
         cxGrid1->setRowHeight(100);
     }
     cxGrid1->applyWeightWidths(cxGrid1->width());
     if (!genis) {
         for (const char* alan : {"OEM1", "OEM2", "OEM3"})
-            cxGrid1->setColumnWidth(sutunAdi(kGorunum, alan), 80);
-        cxGrid1->setColumnWidth(sutunAdi(kGorunum, "FiyatBilgisi"), 150);
+            cxGrid1->setColumnWidth(velmora::columnName(kGorunum, alan), 80);
+        cxGrid1->setColumnWidth(velmora::columnName(kGorunum, "FiyatBilgisi"), 150);
     }
     cxGrid1->endUpdate();
 }

@@ -1,25 +1,41 @@
 #include "siparis_kurallari.h"
 
+#include <algorithm>
+
 #include "number_format.h"
 
 using velmora::IkiHaneYuvarla;
 
-double sabitVergi(double net)
+double oranlaraGoreVergi(const QVector<OranliNet>& satirlar)
 {
-    return IkiHaneYuvarla(net * 1.18) - net;
+    QVector<OranliNet> oranlar; // the rates in the order they first come, with their nets
+    for (const OranliNet& s : satirlar) {
+        auto oran =
+            std::find_if(oranlar.begin(), oranlar.end(), [&](const OranliNet& o) { return o.kdvOrani == s.kdvOrani; });
+        if (oran == oranlar.end())
+            oranlar.append({s.kdvOrani, IkiHaneYuvarla(s.net)});
+        else
+            oran->net = IkiHaneYuvarla(oran->net + s.net);
+    }
+    double vergi = 0;
+    for (const OranliNet& o : oranlar)
+        vergi = IkiHaneYuvarla(vergi + IkiHaneYuvarla(o.net * (1 + o.kdvOrani / 100)) - o.net);
+    return vergi;
 }
 
 SepetToplamlari sepetToplamlari(const QVector<SepetSatiri>& satirlar)
 {
     SepetToplamlari t;
+    QVector<OranliNet> netler;
     for (const SepetSatiri& s : satirlar) {
         if (s.SEC != 1)
             continue;
         t.toplam = IkiHaneYuvarla(t.toplam + s.TUTAR);
         t.indirim = IkiHaneYuvarla(t.indirim + s.INDIRIMTUTAR);
+        netler.append({s.KDV, IkiHaneYuvarla(s.TUTAR - s.INDIRIMTUTAR)});
     }
     t.araToplam = IkiHaneYuvarla(t.toplam - t.indirim);
-    t.vergi = sabitVergi(t.araToplam);
+    t.vergi = oranlaraGoreVergi(netler);
     t.genelToplam = IkiHaneYuvarla(t.araToplam + t.vergi);
     return t;
 }
@@ -31,6 +47,7 @@ SatirTutarlari satirTutarlari(double miktar, double birimFiyat, double netBirimF
     s.net = IkiHaneYuvarla(miktar * netBirimFiyat);
     s.indirim = IkiHaneYuvarla(s.tutar - s.net);
     s.vergi = IkiHaneYuvarla(s.net * kdvOrani / 100);
+    s.kdvOrani = kdvOrani;
     return s;
 }
 
@@ -63,8 +80,13 @@ void topla(SiparisToplamlari& t, double tutar, double indirim, double masraf, do
 SiparisToplamlari siparisToplamlari(const QVector<SatirTutarlari>& satirlar)
 {
     SiparisToplamlari t;
-    for (const SatirTutarlari& s : satirlar)
-        topla(t, s.tutar, s.indirim, 0, s.net, s.vergi);
+    QVector<OranliNet> netler;
+    for (const SatirTutarlari& s : satirlar) {
+        topla(t, s.tutar, s.indirim, 0, s.net, 0);
+        netler.append({s.kdvOrani, s.net});
+    }
+    t.vergi = oranlaraGoreVergi(netler);
+    t.kdvDahil = IkiHaneYuvarla(t.net + t.vergi);
     return t;
 }
 

@@ -13,18 +13,26 @@ struct SepetSatiri {
     int SEC = 0;
     double TUTAR = 0;
     double INDIRIMTUTAR = 0;
+    double KDV = 18; // the line's VAT rate in percent
 };
 
 struct SepetToplamlari {
     double toplam = 0;      // T, "Toplam:"
     double indirim = 0;     // I, "İndirim Toplam:"
     double araToplam = 0;   // N, "Ara Toplam:"
-    double vergi = 0;       // V, "Vergi:" (18 % of N)
+    double vergi = 0;       // V, "Vergi:" (by the lines' rates)
     double genelToplam = 0; // G, "Genel Toplam:"
 };
 
-// The fixed value-added tax of basket totals: IkiHaneYuvarla(net x 1.18) - net.
-double sabitVergi(double net);
+// The value-added tax of lines that carry their own rates: the nets are added up by rate, and each
+// rate's tax is IkiHaneYuvarla(net x (1 + rate / 100)) - net. With every line at 18 % this is the
+// tax of the whole net at 18 %. Basket, confirmation, order detail, order list and balances all
+// total their tax with it, so they agree to the kuruş.
+struct OranliNet {
+    double kdvOrani = 0; // percent
+    double net = 0;
+};
+double oranlaraGoreVergi(const QVector<OranliNet>& satirlar);
 
 // Totals of the selected lines (SEC = 1), each step rounded to two decimals.
 SepetToplamlari sepetToplamlari(const QVector<SepetSatiri>& satirlar);
@@ -32,10 +40,11 @@ SepetToplamlari sepetToplamlari(const QVector<SepetSatiri>& satirlar);
 // Money of a basket or order line from its quantity, unit price, net unit price (after the
 // discounts) and VAT rate in percent.
 struct SatirTutarlari {
-    double tutar = 0;   // TUTAR: quantity x unit price
-    double indirim = 0; // INDIRIMTUTAR: tutar - net
-    double net = 0;     // NETTUTAR: quantity x net unit price
-    double vergi = 0;   // VERGITUTARI: net x rate / 100
+    double tutar = 0;    // TUTAR: quantity x unit price
+    double indirim = 0;  // INDIRIMTUTAR: tutar - net
+    double net = 0;      // NETTUTAR: quantity x net unit price
+    double vergi = 0;    // VERGITUTARI: net x rate / 100
+    double kdvOrani = 0; // KDV: the rate in percent
 };
 SatirTutarlari satirTutarlari(double miktar, double birimFiyat, double netBirimFiyat, double kdvOrani);
 
@@ -56,7 +65,8 @@ struct FaturaSatirTutarlari {
 };
 FaturaSatirTutarlari faturaSatirTutarlari(const FaturaSatiri& satir);
 
-// Totals of an order or invoice: the lines' money added up, the tax by each line's rate.
+// Totals of an order or invoice: the lines' money added up; an order's tax by the lines' rates
+// (oranlaraGoreVergi), an invoice's as the sum of its lines' taxes.
 struct SiparisToplamlari {
     double toplam = 0;   // sum of tutar
     double indirim = 0;  // sum of indirim

@@ -53,4 +53,22 @@ struct GridColumn {
     CellPainter painter{};     // Drawn
 };
 
+// A grid's column table, one row per column with its fields named. A column's object name is the
+// view's name followed by its field (or by its own name when it shows no field); text columns wrap.
+inline QVector<GridColumn> columnTable(const char* viewName, QVector<GridColumn> columns)
+{
+    for (GridColumn& c : columns) {
+        c.objectName = QLatin1String(viewName) + (c.objectName.isEmpty() ? c.fieldName : c.objectName);
+        if (c.kind == CellKind::Text)
+            c.wrap = true;
+    }
+    return columns;
+}
+
+// The object name of the view's column over `fieldName`.
+inline QString columnName(const char* viewName, const char* fieldName)
+{
+    return QLatin1String(viewName) + QLatin1String(fieldName);
+}
+
 } // namespace velmora

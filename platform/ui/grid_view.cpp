@@ -572,6 +572,14 @@ bool GridView::isColumnVisible(const QString& objectName) const
     return !m_header->isSectionHidden(requireColumn(objectName));
 }
 
+void GridView::setColumnShown(const QString& objectName, bool shown)
+{
+    if (columnIndex(objectName) < 0)
+        return;
+    setColumnVisible(objectName, shown);
+    setColumnOffered(objectName, shown);
+}
+
 void GridView::setColumnOffered(const QString& objectName, bool offered)
 {
     m_columns[requireColumn(objectName)].offered = offered;

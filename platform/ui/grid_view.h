@@ -54,6 +54,8 @@ public:
     void setColumnVisible(const QString& objectName, bool visible);
     bool isColumnVisible(const QString& objectName) const;
     void setColumnOffered(const QString& objectName, bool offered);
+    // Visible and offered in the column chooser, or neither; a missing column is left alone.
+    void setColumnShown(const QString& objectName, bool shown);
     void setColumnWidth(const QString& objectName, int width);
     int columnWidth(const QString& objectName) const;
     QStringList visibleColumns() const; // in display order

@@ -29,6 +29,9 @@ private slots:
             << QVector<SepetSatiri>{{1, 1.25, 0}} << 1.25 << 0.0 << 1.25 << 0.23 << 1.48;
         QTest::newRow("kuruş birikimi") << QVector<SepetSatiri>{{1, 0.105, 0}, {1, 0.105, 0}} << 0.22 << 0.0 << 0.22
                                         << 0.04 << 0.26;
+        // Each line carries its rate: 18 % of 135 and 20 % of 90.
+        QTest::newRow("%18 ve %20") << QVector<SepetSatiri>{{1, 100, 10, 18}, {1, 100, 10, 20}, {1, 50, 5, 18}} << 250.0
+                                    << 25.0 << 225.0 << 42.30 << 267.30;
     }
 
     void sepetToplamlari()
@@ -47,21 +50,27 @@ private slots:
         QCOMPARE(t.genelToplam, genel);
     }
 
-    void sabitVergi_data()
+    void oranlaraGoreVergi_data()
     {
-        QTest::addColumn<double>("net");
+        QTest::addColumn<QVector<OranliNet>>("netler");
         QTest::addColumn<double>("vergi");
-        QTest::newRow("sıfır") << 0.0 << 0.0;
-        QTest::newRow("yüz") << 100.0 << 18.0;
-        QTest::newRow("yarım kuruş yukarı") << 1.25 << 0.23; // 1.475 reads as 1.48
-        QTest::newRow("84,75") << 84.75 << 15.26;            // 100.005 -> 100.01
-        QTest::newRow("eksi") << -100.0 << -18.0;
+        QTest::newRow("hiç satır") << QVector<OranliNet>{} << 0.0;
+        QTest::newRow("yüz, %18") << QVector<OranliNet>{{18, 100}} << 18.0;
+        QTest::newRow("yarım kuruş yukarı") << QVector<OranliNet>{{18, 1.25}} << 0.23; // 1.475 reads as 1.48
+        QTest::newRow("84,75") << QVector<OranliNet>{{18, 84.75}} << 15.26;            // 100.005 -> 100.01
+        QTest::newRow("eksi") << QVector<OranliNet>{{18, -100}} << -18.0;
+        // All at 18 %: the nets are added first, as the fixed-rate rule has it (0.105 + 0.105
+        // rounds to 0.22, whose tax is 0.04; line by line it would be 0.02 + 0.02).
+        QTest::newRow("tek oran, önce toplanır") << QVector<OranliNet>{{18, 0.11}, {18, 0.11}} << 0.04;
+        QTest::newRow("%18 ve %20") << QVector<OranliNet>{{18, 100}, {20, 100}, {18, 35}} << 44.30;
+        QTest::newRow("%1, %10, %20") << QVector<OranliNet>{{1, 999.99}, {10, 50.05}, {20, 0.05}} << 15.02;
     }
-    void sabitVergi()
+    void oranlaraGoreVergi()
     {
-        QFETCH(double, net);
+        QFETCH(QVector<OranliNet>, netler);
         QFETCH(double, vergi);
-        QVERIFY(qAbs(::sabitVergi(net) - vergi) < 1e-9);
+        QVERIFY2(qAbs(::oranlaraGoreVergi(netler) - vergi) < 1e-9,
+                 qPrintable(QString::number(::oranlaraGoreVergi(netler), 'f', 6)));
     }
 
     void satirTutarlari_data()

@@ -40,7 +40,8 @@ void siparisFixtureKur(Storage& depo)
 {
     girisFixtureKur(depo);
     const qint32 marka = addBrand(depo, QStringLiteral("Vaxtor"));
-    auto urun = [&](const char* kod, const char* ad, qint32 koli, double fiyat, double kampanya, qint32 durum) {
+    auto urun = [&](const char* kod, const char* ad, qint32 koli, double fiyat, double kampanya, qint32 durum,
+                    double kdv = 18) {
         StockItem s;
         s.code = QString::fromUtf8(kod);
         s.name = QString::fromUtf8(ad);
@@ -49,7 +50,7 @@ void siparisFixtureKur(Storage& depo)
         s.brand = marka;
         s.model = QStringLiteral("Doblo");
         s.packQuantity = koli;
-        s.vat = 18;
+        s.vat = kdv;
         s.state = durum;
         s.listPrice = fiyat;
         s.campaignPrice = kampanya;
@@ -58,6 +59,7 @@ void siparisFixtureKur(Storage& depo)
     urun("BLT-1001", "Fren Balatası Ön", 12, 100.0, 0, 1);
     urun("BLT-1002", "Fren Balatası Arka", 1, 80.0, 0, 2);
     urun("FLT-2001", "Yağ Filtresi", 1, 50.0, 40.0, 3);
+    urun("YAG-4001", "Motor Yağı 5W-30", 4, 333.33, 0, 1, 20);
     setCustomerDiscounts(depo, depo.sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO(), 0,
                          {20, 0, 0, 0});
     addDeliveryKind(depo, 1, QStringLiteral("Kargo"));

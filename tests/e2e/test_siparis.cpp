@@ -364,6 +364,43 @@ private slots:
         QVERIFY(satirBul(cxGrid3, QStringLiteral("cxGridDBTableView2IDNO"), QString::number(enBuyuk)) >= 0);
     }
 
+    void vergiSatirlarinOranlariyla()
+    {
+        // 2 x 64,00 net at 18 % and 4 x 266,66 net at 20 %: the tax is 23,04 + 213,33, not 18 % of
+        // the whole net (215,04); the order list shows the same figures once it is sent.
+        sepeteEkle("BLT-1002", 2);
+        sepeteEkle("YAG-4001", 3); // boxes of 4
+        sekmeyeGec(m_form.get(), "ssepet");
+        w<QPushButton>("Button4")->click();
+        QCOMPARE(w<QLabel>("aratoplaml")->text(), QStringLiteral("1.493,32"));
+        QCOMPARE(w<QLabel>("indiriml")->text(), QStringLiteral("298,68"));
+        QCOMPARE(w<QLabel>("nettutarl")->text(), QStringLiteral("1.194,64"));
+        QCOMPARE(w<QLabel>("vergil")->text(), QStringLiteral("236,37"));
+        QCOMPARE(w<QLabel>("geneltoplaml")->text(), QStringLiteral("1.431,01"));
+
+        w<RadioGroup>("boxkargo")->findChildren<QRadioButton*>().value(0)->click();
+        auto* kargocombo = w<QComboBox>("kargocombo");
+        kargocombo->setCurrentIndex(kargocombo->findText(QStringLiteral("Hızlı Kargo")));
+        ModalSenaryo onay({ModalSenaryo::pencereyiKapat("ONAYSIP", true)});
+        w<QPushButton>("Button1")->click();
+        QVERIFY(onay.tamamlandi());
+        QCOMPARE(kayit().mesajlar.last().text, QStringLiteral("Siparişiniz Gönderildi !"));
+
+        GridView* cxGrid3 = w<GridView>("cxGrid3");
+        sekmeyeGec(m_form.get(), "sonceki");
+        QTRY_VERIFY(cxGrid3->isEnabled() && cxGrid3->isAttached());
+        const QString v = QStringLiteral("cxGridDBTableView2");
+        int satir = -1;
+        for (int r = 0; r < cxGrid3->rowCount(); ++r)
+            if (satir < 0 || hucre(cxGrid3, r, v + QStringLiteral("IDNO")).toInt() >
+                                 hucre(cxGrid3, satir, v + QStringLiteral("IDNO")).toInt())
+                satir = r;
+        QVERIFY(satir >= 0);
+        QCOMPARE(hucre(cxGrid3, satir, v + QStringLiteral("NETTUTAR")), QStringLiteral("1.194,64"));
+        QCOMPARE(hucre(cxGrid3, satir, v + QStringLiteral("VERGI")), QStringLiteral("236,37"));
+        QCOMPARE(hucre(cxGrid3, satir, v + QStringLiteral("TUTAR")), QStringLiteral("1.431,01"));
+    }
+
     void duyurularGiristenSonraGelir()
     {
         auto* kayanyazi = w<Marquee>("kayanyazi");

@@ -92,15 +92,6 @@ QVector<velmora::GridColumn> faturaSutunlari()
 }
 // clang-format on
 
-QLabel* bilgiSatiri(QGridLayout* duzen, int sira, const char* baslik, const char* ad, QWidget* sahip)
-{
-    duzen->addWidget(new QLabel(QString::fromUtf8(baslik), sahip), sira, 0, Qt::AlignRight);
-    auto* deger = new QLabel(sahip);
-    deger->setObjectName(QLatin1String(ad));
-    duzen->addWidget(deger, sira, 1);
-    return deger;
-}
-
 } // namespace
 
 Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)

@@ -41,6 +41,15 @@ QString tutarMetni(double tutar)
     return velmora::formatNumber(tutar, QString::fromLatin1(velmora::kAmountFormat));
 }
 
+QLabel* bilgiSatiri(QGridLayout* duzen, int sira, const char* baslik, const char* ad, QWidget* sahip)
+{
+    duzen->addWidget(new QLabel(QString::fromUtf8(baslik), sahip), sira, 0, Qt::AlignRight);
+    auto* deger = new QLabel(sahip);
+    deger->setObjectName(QLatin1String(ad));
+    duzen->addWidget(deger, sira, 1);
+    return deger;
+}
+
 QGroupBox* toplamGrubu(QWidget* parent, const QString& baslik, ToplamEtiketleri& etiketler)
 {
     auto* grup = new QGroupBox(baslik, parent);

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QWidget;
@@ -33,6 +34,9 @@ void gecmisIzgarasi(velmora::GridView* grid);
 
 // Amounts as the windows show them: "#,###,##0.00".
 QString tutarMetni(double tutar);
+
+// A caption and value label pair in row `sira` of `duzen`; returns the value label named `ad`.
+QLabel* bilgiSatiri(QGridLayout* duzen, int sira, const char* baslik, const char* ad, QWidget* sahip);
 
 // The value labels of "Toplam:", "İndirim Toplam:", "Ara Toplam:", "Vergi:", "Genel Toplam:".
 struct ToplamEtiketleri {

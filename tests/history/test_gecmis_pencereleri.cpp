@@ -435,32 +435,32 @@ private slots:
     void tumSiparisler_data()
     {
         QTest::addColumn<QByteArray>("bilgisayar");
-        QTest::addColumn<bool>("birStok");
+        QTest::addColumn<QString>("stok"); // searched and focused for "Siparişleri Göster"; empty: "Tüm Siparişler"
         QTest::addColumn<int>("satirlar");
         QTest::addColumn<bool>("durum");  // "Durum" shown and offered
         QTest::addColumn<bool>("eldeki"); // "Eldeki" shown and offered
-        QTest::newRow("bayi, Tüm Siparişler") << QByteArray(FixtureKullanicilari::bayi) << false << 3 << false << false;
-        QTest::newRow("bayi, Siparişleri Göster")
-            << QByteArray(FixtureKullanicilari::bayi) << true << 1 << false << false;
+        const QByteArray bayi(FixtureKullanicilari::bayi);
+        QTest::newRow("bayi, Tüm Siparişler") << bayi << QString() << 3 << false << false;
+        QTest::newRow("bayi, Siparişleri Göster") << bayi << QStringLiteral("ANT-3001") << 1 << false << false;
         QTest::newRow("temsilci, Tüm Siparişler")
-            << QByteArray(FixtureKullanicilari::temsilci) << false << 3 << true << true;
+            << QByteArray(FixtureKullanicilari::temsilci) << QString() << 3 << true << true;
     }
     void tumSiparisler()
     {
         QFETCH(QByteArray, bilgisayar);
-        QFETCH(bool, birStok);
+        QFETCH(QString, stok);
         QFETCH(int, satirlar);
         QFETCH(bool, durum);
         QFETCH(bool, eldeki);
         girisYap(bilgisayar.constData());
         std::function<void()> ac;
-        if (birStok) {
+        if (!stok.isEmpty()) {
             auto* araedit = w<QLineEdit>("araedit");
-            araedit->setText(QStringLiteral("ANT-3001"));
+            araedit->setText(stok);
             QTest::keyClick(araedit, Qt::Key_Return);
             QTRY_VERIFY(araedit->isEnabled());
             auto* cxGrid1 = w<GridView>("cxGrid1");
-            const int satir = satirBul(cxGrid1, kStokBarkod, QStringLiteral("ANT-3001"));
+            const int satir = satirBul(cxGrid1, kStokBarkod, stok);
             QVERIFY(satir >= 0);
             tikla(cxGrid1, satir);
             ac = [&] { tetikle(m_form.get(), "S3"); };
@@ -484,8 +484,8 @@ private slots:
         QCOMPARE(g.ad, QStringLiteral("tumsiparisler"));
         QCOMPARE(g.baslik, QStringLiteral("Sipariş Hareketleri"));
         QCOMPARE(g.satirlar, satirlar);
-        if (birStok)
-            QCOMPARE(barkodlar, QStringList{QStringLiteral("ANT-3001")});
+        if (!stok.isEmpty())
+            QCOMPARE(barkodlar, QStringList{stok});
         else
             QCOMPARE(QSet<QString>(barkodlar.begin(), barkodlar.end()),
                      (QSet<QString>{"BLT-1002", "ANT-3001", "FLT-2001"}));
@@ -495,6 +495,15 @@ private slots:
         QCOMPARE(sunulanlar.contains(QStringLiteral("Eldeki")), eldeki);
         QVERIFY(sunulanlar.contains(QStringLiteral("Marka")));
         QVERIFY(!sunulanlar.contains(QStringLiteral("İlk Fiyat")));
+    }
+
+    void bosStokListesindenAcilmaz()
+    {
+        girisYap(FixtureKullanicilari::bayi);
+        QCOMPARE(w<GridView>("cxGrid1")->rowCount(), 0);
+        const GorulenPencere g = modalGor([&] { tetikle(m_form.get(), "S3"); });
+        QVERIFY2(g.ad.isEmpty(), qPrintable(g.ad));
+        QVERIFY(m_taban->kayit.mesajlar.isEmpty());
     }
 
     // Runs last: stops the server. The detail whose lines cannot be loaded shows the connection

@@ -2,6 +2,10 @@
 
 #include "durum_resimleri.h"
 #include "hazir_olmayan_pencere.h"
+#include "history/ayrinti_faturau.h"
+#include "history/ayrinti_siparisu.h"
+#include "history/ayrinti_tahsilatu.h"
+#include "history/tumsiparislerU.h"
 #include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
@@ -251,7 +255,11 @@ void OncekiSiparislerSekmesi::yuklendi()
 
 void OncekiSiparislerSekmesi::S1Click()
 {
-    hazirOlmayanPencere(QStringLiteral("Sipariş Ayrıntısı"));
+    const int satir = m_grid->focusedRow();
+    if (satir < 0)
+        return;
+    const int idno = m_veri.value(satir, m_veri.fieldIndex(QStringLiteral("IDNO"))).toInt();
+    Tayrinti_siparis::Ac(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi, idno);
 }
 
 void OncekiSiparislerSekmesi::SipariBakiyeleriniz1Click()
@@ -261,7 +269,7 @@ void OncekiSiparislerSekmesi::SipariBakiyeleriniz1Click()
 
 void OncekiSiparislerSekmesi::T1Click()
 {
-    hazirOlmayanPencere(QStringLiteral("Tüm Siparişler"));
+    Ttumsiparisler::Ac(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi, 0, durumResimleri());
 }
 
 CariEkstreSekmesi::CariEkstreSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifekstre, QWidget* parent)
@@ -315,7 +323,21 @@ void CariEkstreSekmesi::yuklendi()
 
 void CariEkstreSekmesi::H1Click()
 {
-    hazirOlmayanPencere(QStringLiteral("Hareket Ayrıntısı"));
+    const int satir = m_grid->focusedRow();
+    if (satir < 0)
+        return;
+    const QString turadi = m_veri.value(satir, m_veri.fieldIndex(QStringLiteral("TURADI"))).toString();
+    const int idno = m_veri.value(satir, m_veri.fieldIndex(QStringLiteral("IDNO"))).toInt();
+    switch (hareketEvraki(turadi)) {
+    case HareketEvraki::Fatura:
+        Tayrinti_fatura::Ac(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi.CARINO(), idno);
+        break;
+    case HareketEvraki::Tahsilat:
+        Tayrinti_tahsilat::Ac(m_ortam.pencere(), m_ortam.bagc, idno);
+        break;
+    case HareketEvraki::Yok:
+        break;
+    }
 }
 
 StokBilgiSekmesi::StokBilgiSekmesi(SekmeOrtami& ortam, Tur tur, velmora::BusyIndicator* gif, QWidget* parent)

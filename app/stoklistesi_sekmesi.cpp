@@ -1,7 +1,7 @@
 #include "stoklistesi_sekmesi.h"
 
 #include "durum_resimleri.h"
-#include "hazir_olmayan_pencere.h"
+#include "history/tumsiparislerU.h"
 #include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
@@ -286,7 +286,11 @@ void StokListesiSekmesi::S2Click()
 
 void StokListesiSekmesi::S3Click()
 {
-    hazirOlmayanPencere(QStringLiteral("Tüm Siparişler"));
+    const int satir = cxGrid1->focusedRow();
+    if (satir < 0)
+        return;
+    const int stokno = stok.value(satir, stok.fieldIndex(QStringLiteral("STOK_STOKNO"))).toInt();
+    Ttumsiparisler::Ac(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi, stokno, durumResimleri());
 }
 
 int StokListesiSekmesi::koliAdedi(const QVariant& stokno, const QString& barkod, const QString& marka)

@@ -27,3 +27,12 @@ QVector<EkstreBakiyesi> yuruyenBakiye(const QVector<EkstreHareketi>& hareketler)
     }
     return sonuc;
 }
+
+HareketEvraki hareketEvraki(const QString& turAdi)
+{
+    if (turAdi == QLatin1String("Tahsilat") || turAdi == QLatin1String("Tediye"))
+        return HareketEvraki::Tahsilat;
+    if (turAdi.contains(QLatin1String("Fatura")))
+        return HareketEvraki::Fatura;
+    return HareketEvraki::Yok;
+}

@@ -22,3 +22,13 @@ struct EkstreBakiyesi {
 };
 // The balance and its side after each movement; a missing amount counts as 0.
 QVector<EkstreBakiyesi> yuruyenBakiye(const QVector<EkstreHareketi>& hareketler);
+
+// The document behind a statement row, by its movement type name (TURADI), compared exactly:
+// "Tahsilat" or "Tediye" is a collection or payment, any other name containing "Fatura" an
+// invoice, anything else has no document to show.
+enum class HareketEvraki {
+    Yok,
+    Fatura,
+    Tahsilat,
+};
+HareketEvraki hareketEvraki(const QString& turAdi);

@@ -202,6 +202,8 @@ void fillHistoryDemoData(Storage& storage)
     for (int i = 0; i < orders.size(); ++i) {
         if (!notes[i % notes.size()].isEmpty())
             h.setOrderNote(orders[i], notes[i % notes.size()]);
+        if (i % 3 == 1)
+            h.setSellerNote(orders[i], QStringLiteral("Teslimat sırasında irsaliye imzalatılmalıdır."));
     }
 }
 

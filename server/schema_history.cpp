@@ -278,6 +278,13 @@ void HistoryStore::setOrderNote(qint32 order, const QString& note)
     });
 }
 
+void HistoryStore::setSellerNote(qint32 order, const QString& note)
+{
+    m_storage.write([&](QSqlDatabase& db) {
+        Storage::run(db, QStringLiteral("UPDATE siparisler SET SATICINOTU = ? WHERE IDNO = ?"), {note, order});
+    });
+}
+
 void HistoryStore::storeBanner(const QByteArray& gif)
 {
     m_storage.write([&](QSqlDatabase& db) {

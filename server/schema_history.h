@@ -125,6 +125,8 @@ public:
     void storeBanner(const QByteArray& gif);
     // The note of whoever took the order (ALANNOTU, BizimMesaj of the footer).
     void setOrderNote(qint32 order, const QString& note);
+    // The seller's note on the order (SATICINOTU, SaticiNotu of the footer), stored as given.
+    void setSellerNote(qint32 order, const QString& note);
     QVector<OutboxMessage> outbox();
 
 private:

@@ -439,12 +439,8 @@ private slots:
         // Every item of the tabs' popup menus does something the user can see.
         QTest::addColumn<QByteArray>("eylem");
         QTest::addColumn<QString>("mesaj");
-        QTest::newRow("Siparişleri Göster") << QByteArray("S3") << "\"Tüm Siparişler\" bu sürümde henüz bulunmuyor.";
-        QTest::newRow("Siparişi İncele") << QByteArray("S1") << "\"Sipariş Ayrıntısı\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Sipariş Bakiyeleriniz")
             << QByteArray("SipariBakiyeleriniz1") << "\"Sipariş Bakiyeleri\" bu sürümde henüz bulunmuyor.";
-        QTest::newRow("Tüm Siparişler") << QByteArray("T1") << "\"Tüm Siparişler\" bu sürümde henüz bulunmuyor.";
-        QTest::newRow("Hareket İncele") << QByteArray("H1") << "\"Hareket Ayrıntısı\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Şasi Gönder") << QByteArray("M1") << "\"Mail Gönder\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Şifre Değiştirme İsteği")
             << QByteArray("N4") << "\"Şifre Değiştirme İsteği\" bu sürümde henüz bulunmuyor.";

@@ -3,6 +3,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(QVector<EkstreHareketi>)
+Q_DECLARE_METATYPE(HareketEvraki)
 
 class TestEkstreKurallari : public QObject {
     Q_OBJECT
@@ -42,6 +43,30 @@ private slots:
         QCOMPARE(bakiyeIsareti(-0.01), QStringLiteral("A"));
         QCOMPARE(bakiyeIsareti(0.0), QStringLiteral(" "));
         QCOMPARE(bakiyeIsareti(-0.0), QStringLiteral(" "));
+    }
+
+    void hareketEvraki_data()
+    {
+        QTest::addColumn<QString>("turAdi");
+        QTest::addColumn<HareketEvraki>("evrak");
+        QTest::newRow("satış faturası") << QStringLiteral("Satış Faturası") << HareketEvraki::Fatura;
+        QTest::newRow("başta") << QStringLiteral("Fatura İade") << HareketEvraki::Fatura;
+        QTest::newRow("ortada") << QStringLiteral("İadeFaturaSı") << HareketEvraki::Fatura;
+        QTest::newRow("yalnız Fatura") << QStringLiteral("Fatura") << HareketEvraki::Fatura;
+        QTest::newRow("küçük harfle fatura") << QStringLiteral("satış faturası") << HareketEvraki::Yok;
+        QTest::newRow("Tahsilat") << QStringLiteral("Tahsilat") << HareketEvraki::Tahsilat;
+        QTest::newRow("Tediye") << QStringLiteral("Tediye") << HareketEvraki::Tahsilat;
+        QTest::newRow("küçük harfle tahsilat") << QStringLiteral("tahsilat") << HareketEvraki::Yok;
+        QTest::newRow("sonunda boşluk") << QStringLiteral("Tediye ") << HareketEvraki::Yok;
+        QTest::newRow("Tahsilat ile başlayan") << QStringLiteral("Tahsilat Çek") << HareketEvraki::Yok;
+        QTest::newRow("devir") << QStringLiteral("Devir") << HareketEvraki::Yok;
+        QTest::newRow("boş") << QString() << HareketEvraki::Yok;
+    }
+    void hareketEvraki()
+    {
+        QFETCH(QString, turAdi);
+        QFETCH(HareketEvraki, evrak);
+        QCOMPARE(::hareketEvraki(turAdi), evrak);
     }
 };
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/data_set.h"
+#include "records/kayitlar.h"
+
+#include <QDialog>
+#include <QPixmap>
+#include <QVector>
+
+#include <memory>
+
+class QPushButton;
+
+namespace velmora {
+class GridView;
+class ServerConnection;
+} // namespace velmora
+
+// "Sipariş Hareketleri": the order lines of the customer, all of them or those of one stock item.
+class Ttumsiparisler : public QDialog {
+    Q_OBJECT
+public:
+    // `durumResimleri` are the stock state pictures the DURUM column draws.
+    Ttumsiparisler(QWidget* owner, const QVector<QPixmap>& durumResimleri);
+    ~Ttumsiparisler() override;
+
+    // Lists the lines of `stokno` (0: all lines) on a clone of `bagc` and shows the window modally.
+    static void Ac(QWidget* owner, const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi, int stokno,
+                   const QVector<QPixmap>& durumResimleri);
+
+    void Getir();
+    void Goster();
+
+    TSonucBilgisi bilgi;
+    int stokno = 0;
+    std::unique_ptr<velmora::ServerConnection> bagim;
+
+private:
+    void Button2Click();
+
+    velmora::DataSet bakiyesepet;
+    velmora::GridView* cxGrid1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+};

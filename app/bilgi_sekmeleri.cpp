@@ -199,10 +199,11 @@ YuklenenSekme::YuklenenSekme(SekmeOrtami& ortam, const char* ad, QWidget* parent
         m_grid->beginUpdate();
     };
     m_yukleme->bitti = [this](bool hata) {
-        yuklendi();
+        veriGeldi();
         m_grid->setDataSet(&m_veri);
         m_grid->endUpdate();
         m_grid->setEnabled(true);
+        izgaraGeldi();
         m_gif->stop();
         if (hata)
             MesajVer(QString::fromUtf8(kBaglantiKurulamiyor), MessageKind::Error, velmora::MessageButton::OK, 0,
@@ -246,7 +247,7 @@ OncekiSiparislerSekmesi::OncekiSiparislerSekmesi(SekmeOrtami& ortam, velmora::Bu
     connect(m_grid, &velmora::GridView::doubleClicked, this, [this] { guarded([this] { S1Click(); }); });
 }
 
-void OncekiSiparislerSekmesi::yuklendi()
+void OncekiSiparislerSekmesi::izgaraGeldi()
 {
     m_grid->bestFitAll();
     m_grid->setColumnWidth(QStringLiteral("cxGridDBTableView2VERENINNOTU"), 200);
@@ -294,7 +295,7 @@ CariEkstreSekmesi::CariEkstreSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator*
     connect(m_grid, &velmora::GridView::doubleClicked, this, [this] { guarded([this] { H1Click(); }); });
 }
 
-void CariEkstreSekmesi::yuklendi()
+void CariEkstreSekmesi::veriGeldi()
 {
     if (!m_veri.isOpen())
         return;
@@ -376,7 +377,7 @@ void StokBilgiSekmesi::kullaniciTipineUyarla(int tip)
         stokSutunlariniUyarla(*m_grid, "cxGridDBTableViewkampanyali", tip, false);
 }
 
-void StokBilgiSekmesi::yuklendi()
+void StokBilgiSekmesi::veriGeldi()
 {
     if (!m_veri.isOpen())
         return;

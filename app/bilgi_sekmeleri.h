@@ -26,8 +26,10 @@ public:
     void Show() override;
 
 protected:
-    // Runs on the user-interface thread once the data set holds the new rows (or the load failed).
-    virtual void yuklendi() {}
+    // On the user-interface thread when a load ends (also a failed one): `veriGeldi` before the
+    // grid is attached again, `izgaraGeldi` once it is attached and enabled.
+    virtual void veriGeldi() {}
+    virtual void izgaraGeldi() {}
     void yukle();
 
     velmora::DataSet m_veri;
@@ -44,7 +46,7 @@ public:
     OncekiSiparislerSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifoncekiler, QWidget* parent);
 
 protected:
-    void yuklendi() override;
+    void izgaraGeldi() override;
 
 private:
     void S1Click();
@@ -60,7 +62,7 @@ public:
     CariEkstreSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifekstre, QWidget* parent);
 
 protected:
-    void yuklendi() override;
+    void veriGeldi() override;
 
 private:
     void H1Click();
@@ -81,7 +83,7 @@ public:
     void kullaniciTipineUyarla(int tip);
 
 protected:
-    void yuklendi() override;
+    void veriGeldi() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -10,7 +10,6 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/marquee.h"
 #include "platform/ui/radio_group.h"
-#include "platform/ui/style.h"
 #include "platform/xls_read_back.h"
 #include "remote/proxim.h"
 #include "server/banner_gif.h"
@@ -493,31 +492,6 @@ private slots:
         QTRY_VERIFY(cxGrid3->isEnabled() && cxGrid3->isAttached());
         QCOMPARE(kayit().mesajlar.size(), 1);
         QCOMPARE(kayit().mesajlar[0].text, QString::fromUtf8(kBaglantiMesaji));
-    }
-
-    // The README's pictures, taken when VELMORA_SCREENSHOTS names a folder.
-    void ekranGoruntuleri()
-    {
-        const QString klasor = qEnvironmentVariable("VELMORA_SCREENSHOTS");
-        if (klasor.isEmpty())
-            QSKIP("VELMORA_SCREENSHOTS is not set");
-        // The style comes before the window, as the program starts.
-        m_form.reset();
-        applyStyle(QStringLiteral("Brivo"));
-        m_form = bayiOlarakGir();
-        m_form->resize(1350, 652);
-        m_form->show();
-        waitForTaskWork();
-        auto resim = [&](const char* ad) {
-            QTest::qWait(200); // layouts and the news line settle
-            QVERIFY(m_form->grab().save(klasor + QLatin1Char('/') + QLatin1String(ad)));
-        };
-        ara(QStringLiteral("FREN"));
-        resim("stok-listesi.png");
-        sepeteEkle("BLT-1001", 24);
-        sepeteEkle("FLT-2001", 3);
-        sekmeyeGec(m_form.get(), "ssepet");
-        resim("sepet.png");
     }
 
     void sepetExceleKaydedilir()

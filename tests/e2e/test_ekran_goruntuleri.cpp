@@ -1,0 +1,133 @@
+// The README's pictures: the client against the demo database, saved into the folder that
+// VELMORA_SCREENSHOTS names; skipped without it.
+
+#include "app/Unit1.h"
+#include "gui_test_tabani.h"
+#include "platform/tasks.h"
+#include "platform/ui/grid_view.h"
+#include "platform/ui/radio_group.h"
+#include "platform/ui/style.h"
+#include "server/demo_catalogue.h"
+#include "server/demo_data.h"
+#include "server/server_process.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace velmora;
+using namespace onKapi;
+using velmora::server::Storage;
+
+namespace {
+
+const char kBilgisayar[] = "PCDEMO01";
+
+} // namespace
+
+class TestEkranGoruntuleri : public QObject {
+    Q_OBJECT
+
+    QString m_klasor;
+    std::unique_ptr<FixtureServer> m_sunucu;
+    std::unique_ptr<GuiTestTabani> m_taban;
+    std::unique_ptr<TForm1> m_form;
+
+    void resim(QWidget* pencere, const char* ad)
+    {
+        QTest::qWait(300); // layouts, loads and the news line settle
+        QVERIFY(pencere->grab().save(m_klasor + QLatin1Char('/') + QLatin1String(ad)));
+    }
+
+    void goster(const char* sekme, const char* grid)
+    {
+        sekmeyeGec(m_form.get(), sekme);
+        auto* g = bul<GridView>(m_form.get(), grid);
+        QTRY_VERIFY(g->isEnabled() && g->isAttached());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_klasor = qEnvironmentVariable("VELMORA_SCREENSHOTS");
+        if (m_klasor.isEmpty())
+            QSKIP("VELMORA_SCREENSHOTS is not set");
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        m_sunucu = std::make_unique<FixtureServer>([](Storage& depo) {
+            velmora::server::fillDemoData(depo);
+            velmora::server::fillDemoCatalogue(depo, 300);
+            velmora::server::registerDemoComputer(depo, velmora::server::DemoUser::Bayi,
+                                                  QString::fromLatin1(kBilgisayar));
+        });
+        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
+        m_taban = std::make_unique<GuiTestTabani>();
+        m_taban->sunucuyaYonelt(m_sunucu->port());
+        m_taban->bilgisayarKimligi(QString::fromLatin1(kBilgisayar));
+        // The style comes before the window, as the program starts.
+        applyStyle(QStringLiteral("Brivo"));
+        const auto giris = velmora::server::demoCredentials(velmora::server::DemoUser::Bayi);
+        ModalSenaryo senaryo({ModalSenaryo::girisiDoldur(giris.name, giris.password)});
+        m_form = std::make_unique<TForm1>();
+        QVERIFY(m_form->girisYapildi());
+        m_form->resize(1350, 652);
+        m_form->show();
+        waitForTaskWork();
+    }
+
+    void cleanupTestCase()
+    {
+        m_form.reset();
+        m_taban.reset();
+        m_sunucu.reset();
+    }
+
+    void resimler()
+    {
+        auto* araedit = bul<QLineEdit>(m_form.get(), "araedit");
+        araedit->setText(QStringLiteral("CONTA"));
+        QTest::keyClick(araedit, Qt::Key_Return);
+        QTRY_VERIFY(araedit->isEnabled());
+        resim(m_form.get(), "stok-listesi.png");
+
+        GridView* cxGrid1 = bul<GridView>(m_form.get(), "cxGrid1");
+        for (int satir : {0, 1}) {
+            tikla(cxGrid1, satir);
+            ModalSenaryo senaryo({{QStringLiteral("stok satırı"), ModalSenaryo::modalAcik("stokayarinti"), [] {
+                                       bul<QSpinBox>(ModalSenaryo::modal(), "adet")->setValue(10);
+                                       bul<QPushButton>(ModalSenaryo::modal(), "ParcaliTus1")->click();
+                                   }}});
+            tetikle(m_form.get(), "S2");
+            QVERIFY(senaryo.tamamlandi());
+        }
+        sekmeyeGec(m_form.get(), "ssepet");
+        resim(m_form.get(), "sepet.png");
+
+        // The basket goes out as an order, which the previous orders and the balances then show.
+        bul<RadioGroup>(m_form.get(), "boxkargo")->findChildren<QRadioButton*>().value(0)->click();
+        bul<QComboBox>(m_form.get(), "kargocombo")->setCurrentIndex(1);
+        ModalSenaryo onay({ModalSenaryo::pencereyiKapat("ONAYSIP", true)});
+        bul<QPushButton>(m_form.get(), "Button1")->click();
+        QVERIFY(onay.tamamlandi());
+
+        goster("sonceki", "cxGrid3");
+        resim(m_form.get(), "onceki-siparisler.png");
+        ModalSenaryo ayrinti({{QStringLiteral("sipariş ayrıntısı"), ModalSenaryo::modalAcik("ayrinti_siparis"), [this] {
+                                   QWidget* pencere = ModalSenaryo::modal();
+                                   resim(pencere, "siparis-ayrintisi.png");
+                                   pencere->close();
+                               }}});
+        tikla(bul<GridView>(m_form.get(), "cxGrid3"), 0);
+        tetikle(m_form.get(), "S1");
+        QVERIFY(ayrinti.tamamlandi());
+
+        sekmeyeGec(m_form.get(), "sTabbakiyeler");
+        resim(m_form.get(), "bakiyeler.png");
+    }
+};
+
+QTEST_MAIN(TestEkranGoruntuleri)
+#include "test_ekran_goruntuleri.moc"

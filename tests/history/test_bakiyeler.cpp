@@ -134,6 +134,10 @@ private slots:
         m_taban = std::make_unique<GuiTestTabani>();
         m_taban->sunucuyaYonelt(m_sunucu->port());
         m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
+        // The second order is open again whatever a test did to it.
+        m_sunucu->storage().write([&](QSqlDatabase& db) {
+            Storage::run(db, QStringLiteral("UPDATE siparisler SET DURUM = 1 WHERE IDNO = ?"), {m_siparisB});
+        });
     }
 
     void cleanup()
@@ -253,9 +257,6 @@ private slots:
         QVERIFY(kayit().mesajVar(QStringLiteral("Bakiye Değiştirilemedi !")));
         QVERIFY(!kayit().mesajVar(QStringLiteral("Bakiye Değiştirildi !")));
         QCOMPARE(hucre(izgara(pencere), satir(pencere, "BLT-1002"), sutun("KALAN")), QStringLiteral("2,00"));
-        m_sunucu->storage().write([&](QSqlDatabase& db) {
-            Storage::run(db, QStringLiteral("UPDATE siparisler SET DURUM = 1 WHERE IDNO = ?"), {m_siparisB});
-        });
     }
 
     void oncekiSiparislerdenAcilir()

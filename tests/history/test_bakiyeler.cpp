@@ -30,16 +30,20 @@ QString sutun(const char* alan)
     return QStringLiteral("cxGridDBTableView1") + QLatin1String(alan);
 }
 
+// Inserts one row and returns its key; RETURNING works on both engines.
 qint32 ekle(Storage& depo, const QString& sql, const QVariantList& degerler)
 {
-    return depo.write([&](QSqlDatabase& db) { return Storage::run(db, sql, degerler).lastInsertId().toInt(); });
+    return depo.write([&](QSqlDatabase& db) {
+        QSqlQuery q = Storage::run(db, sql, degerler);
+        return q.next() ? q.value(0).toInt() : 0;
+    });
 }
 
 qint32 siparisEkle(Storage& depo, qint32 carino, int durum, const char* tarih, const char* mesaj)
 {
     return ekle(depo,
                 QStringLiteral("INSERT INTO siparisler (CARINO, TARIH, DURUM, TESLIMID, KARGOID, ACIKLAMA)"
-                               " VALUES (?, ?, ?, 1, 1, ?)"),
+                               " VALUES (?, ?, ?, 1, 1, ?) RETURNING IDNO"),
                 {carino, QString::fromLatin1(tarih), durum, QString::fromUtf8(mesaj)});
 }
 
@@ -48,11 +52,18 @@ qint32 satirEkle(Storage& depo, qint32 siparis, int satirNo, const char* barkod,
                  double fiyat, double ind1, double kdv)
 {
     const double net = fiyat * (1 - ind1 / 100);
+    const auto [stokno, adi] = depo.read([&](QSqlDatabase& db) {
+        QSqlQuery q = Storage::run(db, QStringLiteral("SELECT STOKNO, ADI FROM stoklar WHERE BARKOD = ?"),
+                                   {QString::fromLatin1(barkod)});
+        q.next();
+        return std::pair{q.value(0).toInt(), q.value(1).toString()};
+    });
     return ekle(depo,
                 QStringLiteral("INSERT INTO siparis_satirlari (IDNO, SATIRNO, STOKNO, BARKOD, STOKADI, MIKTAR,"
                                " TESLIMMIKTAR, BIRIMFIYAT, IND1, KDV, NETBIRIMFIYAT, NETTUTAR)"
-                               " SELECT ?, ?, STOKNO, BARKOD, ADI, ?, ?, ?, ?, ?, ?, ? FROM stoklar WHERE BARKOD = ?"),
-                {siparis, satirNo, miktar, teslim, fiyat, ind1, kdv, net, net * miktar, QString::fromLatin1(barkod)});
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING SIRANO"),
+                {siparis, satirNo, stokno, QString::fromLatin1(barkod), adi, miktar, teslim, fiyat, ind1, kdv, net,
+                 net * miktar});
 }
 
 } // namespace

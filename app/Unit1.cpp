@@ -2,7 +2,6 @@
 
 #include "bilgi_sekmeleri.h"
 #include "desk/seccariu.h"
-#include "durum_resimleri.h"
 #include "hazir_olmayan_pencere.h"
 #include "platform/system_hooks.h"
 #include "platform/tasks.h"
@@ -14,6 +13,7 @@
 #include "sekme_resimleri.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
+#include "session/durum_resimleri.h"
 #include "session/girisformu.h"
 #include "session/program_ayarlari.h"
 #include "stoklistesi_sekmesi.h"

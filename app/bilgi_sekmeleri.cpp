@@ -1,11 +1,11 @@
 #include "bilgi_sekmeleri.h"
 
-#include "durum_resimleri.h"
 #include "hazir_olmayan_pencere.h"
 #include "history/ayrinti_faturau.h"
 #include "history/ayrinti_siparisu.h"
 #include "history/ayrinti_tahsilatu.h"
 #include "history/tumsiparislerU.h"
+#include "history/bakiyesiparisleru.h"
 #include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
@@ -14,6 +14,7 @@
 #include "rules/ekstre_kurallari.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
+#include "session/durum_resimleri.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -265,7 +266,7 @@ void OncekiSiparislerSekmesi::S1Click()
 
 void OncekiSiparislerSekmesi::SipariBakiyeleriniz1Click()
 {
-    hazirOlmayanPencere(QStringLiteral("Sipariş Bakiyeleri"));
+    Tbakiyesiparisler::SiparisBakiyeleriniz(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi);
 }
 
 void OncekiSiparislerSekmesi::T1Click()
@@ -418,6 +419,23 @@ DuyurularSekmesi::DuyurularSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* g
 BakiyelerSekmesi::BakiyelerSekmesi(SekmeOrtami& ortam, QWidget* parent)
     : Sekme(ortam, "sTabbakiyeler", parent)
 {
+    auto* duzen = new QVBoxLayout(this);
+    duzen->setContentsMargins(0, 0, 0, 0);
+}
+
+// sTabbakiyelerShow
+void BakiyelerSekmesi::Show()
+{
+    Hide();
+    benimbakiyesiparisler = Tbakiyesiparisler::Gom(this, m_ortam.bagc, m_ortam.sbilgi);
+    layout()->addWidget(benimbakiyesiparisler);
+}
+
+// sTabbakiyelerHide
+void BakiyelerSekmesi::Hide()
+{
+    delete benimbakiyesiparisler;
+    benimbakiyesiparisler = nullptr;
 }
 
 DosyalarSekmesi::DosyalarSekmesi(SekmeOrtami& ortam, QWidget* parent)

@@ -9,6 +9,7 @@
 #include "sekme_yuklemesi.h"
 
 class QMenu;
+class Tbakiyesiparisler;
 
 namespace velmora {
 class BusyIndicator;
@@ -98,11 +99,18 @@ public:
     DuyurularSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifduyuru, QWidget* parent);
 };
 
-// The customer's open order balances; the balances window is embedded here when the tab shows.
+// The customer's open order balances: every show embeds a freshly loaded balances window, every
+// hide frees it.
 class BakiyelerSekmesi : public Sekme {
     Q_OBJECT
 public:
     BakiyelerSekmesi(SekmeOrtami& ortam, QWidget* parent);
+
+    void Show() override;
+    void Hide() override;
+
+private:
+    Tbakiyesiparisler* benimbakiyesiparisler = nullptr;
 };
 
 // The files offered for download: the grid of the list.

@@ -1,6 +1,6 @@
 #include "sekme_resimleri.h"
 
-#include "cizim.h"
+#include "session/cizim.h"
 
 #include <QHash>
 #include <QPainter>

@@ -1,6 +1,5 @@
 #include "sepet_sekmesi.h"
 
-#include "durum_resimleri.h"
 #include "onaysipU.h"
 #include "platform/tasks.h"
 #include "platform/ui/file_dialogs.h"
@@ -11,6 +10,7 @@
 #include "rules/number_format.h"
 #include "sepet_satirlari.h"
 #include "session/baglantiu.h"
+#include "session/durum_resimleri.h"
 #include "stokayarintiU.h"
 #include "stoklistesi_sekmesi.h"
 

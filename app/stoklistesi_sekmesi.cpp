@@ -1,6 +1,5 @@
 #include "stoklistesi_sekmesi.h"
 
-#include "durum_resimleri.h"
 #include "history/tumsiparislerU.h"
 #include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
@@ -10,6 +9,7 @@
 #include "rules/siparis_kurallari.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
+#include "session/durum_resimleri.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -10,6 +10,7 @@
 #include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "records/mobilstokunit.h"
+#include "rules/bakiye_kurallari.h"
 #include "rules/day_number.h"
 #include "rules/ekstre_kurallari.h"
 #include "rules/number_format.h"
@@ -535,7 +536,9 @@ MethodAnswer BakiyelerVer2(const CallContext& call)
 
 // The three balance changes: the line is named by its number (sepetsirano and siparissirano
 // both carry SIRANO/STOKHAR_NO of the balance row) with its barcode, and for delete and
-// quantity also its stock number. Result 1: changed.
+// quantity also its stock number. Result 1: changed; 0: refused, nothing changed (the balance is
+// no longer open or not the caller's to change, a price change by a user not entitled to it, a
+// discount of 100 % or more, a negative price, a new balance that is not above zero).
 enum class BalanceChange { Delete, Quantity, Price };
 
 MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
@@ -550,20 +553,16 @@ MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
     if (line != orderLine)
         throw CallError::badRequest(
             QStringLiteral("%1: satır numaraları farklı (%2, %3)").arg(method).arg(line).arg(orderLine));
+    const MethodAnswer refused{CallAnswer{0, {}}};
     double price = 0, discount = 0;
     if (change == BalanceChange::Price) {
-        if (caller.record.FMusteriTipi != 2)
-            throw CallError(403, QStringLiteral("Forbidden"), QStringLiteral("Fiyat değiştirme yetkiniz yok"));
         price = call.number(7);
         discount = call.number(8);
-        if (!std::isfinite(price) || price < 0)
-            throw CallError::badRequest(QStringLiteral("%1: fiyat sıfırdan küçük olamaz").arg(method));
-        if (!std::isfinite(discount) || discount < 0 || discount >= 100)
-            throw CallError::badRequest(QStringLiteral("%1: indirim oranı 0 ile 100 arasında olmalı").arg(method));
+        if (caller.record.FMusteriTipi != 2 || !gecerliFiyat(price) || !gecerliIndirimOrani(discount))
+            return refused;
     }
-    if (change == BalanceChange::Quantity && (!std::isfinite(newBalance) || newBalance <= 0))
-        throw CallError::badRequest(
-            QStringLiteral("%1: yeni bakiye sıfırdan büyük olmalı; bakiyeyi silmek için Bakiyeyi Sil").arg(method));
+    if (change == BalanceChange::Quantity && !(std::isfinite(newBalance) && newBalance > 0))
+        return refused;
 
     return call.storage().write([&](QSqlDatabase& db) {
         QSqlQuery q = Storage::run(db,
@@ -575,12 +574,15 @@ MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
                                    {line});
         if (!q.next() || q.value(2).toString() != barkod ||
             (change != BalanceChange::Price && q.value(1).toInt() != stokno))
-            throw CallError::badRequest(
-                QStringLiteral("%1: açık sipariş bakiyesi bulunamadı (%2)").arg(method).arg(line));
+            return refused;
         const qint32 account = q.value(0).toInt();
         const double firstPrice = q.value(3).toDouble();
         q.finish();
-        requireVisibleAccount(db, caller, account);
+        const auto [condition, value] = visibleAccounts(caller, QStringLiteral("CARINO"));
+        if (!Storage::run(db, QStringLiteral("SELECT 1 FROM cariler WHERE CARINO = ? AND ") + condition,
+                          {account, value})
+                 .next())
+            return refused;
 
         Storage::run(db,
                      QStringLiteral("INSERT INTO bakiye_degisiklikleri (SIRANO, ILKFIYAT) VALUES (?, ?)"

@@ -476,18 +476,21 @@ void TestHistoryMethods::balanceChangesShowOnTheNextList()
     QCOMPARE(column(t, "KALAN"), (QVector<QVariant>{2.0, 5.0}));
     QCOMPARE(cell(t, 0, "MIKTAR").toDouble(), 4.0);
 
-    // Only a user of type 2 changes prices; the first price stays visible.
-    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.BakiyeFiyatDegistir(kopyasi(ali), 0, m_line3, m_line3, 5, 5,
-                                                                             QStringLiteral("FD-3003"), 40, 0));
+    // Only a user of type 2 changes prices, and only below a discount of 100 %; the first price
+    // stays visible.
+    QCOMPARE(proxy.BakiyeFiyatDegistir(kopyasi(ali), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 0), 0);
     TSonucBilgisi zeynepForCinar = zeynep;
     zeynepForCinar.FCARINO = m_cinar;
-    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError,
-                             proxy.BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5,
-                                                       QStringLiteral("FD-3003"), 40, 0)); // not her customer
+    QCOMPARE(
+        proxy.BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 0),
+        0); // not her customer
     m_storage->write([&](QSqlDatabase& db) {
         Storage::run(db, QStringLiteral("UPDATE cariler SET SATICINO = ? WHERE CARINO = ?"),
                      {zeynep.FSaticiNo, m_cinar});
     });
+    QCOMPARE(proxy.BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"),
+                                       40, 100),
+             0);
     QCOMPARE(proxy.BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"),
                                        40, 25),
              1);
@@ -509,8 +512,7 @@ void TestHistoryMethods::balanceChangesShowOnTheNextList()
     QCOMPARE(column(t, "SIRANO"), (QVector<QVariant>{m_line1}));
     QCOMPARE(cell(*proxy.SiparisAyrintisi2(m_cinar, m_order1), 2, "KALAN").toDouble(), 0.0);
     // A deleted balance cannot be changed again.
-    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.BakiyeDegistir(kopyasi(ali), m_disk, m_line3, m_line3, 3, 3,
-                                                                        QStringLiteral("FD-3003")));
+    QCOMPARE(proxy.BakiyeDegistir(kopyasi(ali), m_disk, m_line3, m_line3, 3, 3, QStringLiteral("FD-3003")), 0);
 }
 
 void TestHistoryMethods::balanceChangeRefusals_data()
@@ -519,13 +521,13 @@ void TestHistoryMethods::balanceChangeRefusals_data()
     QTest::addColumn<int>("stock");
     QTest::addColumn<QString>("code");
     QTest::addColumn<double>("balance");
-    QTest::addColumn<int>("status");
-    QTest::newRow("other customer's dealer") << "PC-EGE" << 0 << "FB-1001" << 2.0 << 403;
-    QTest::newRow("other representative") << "PC-ZEYNEP" << 0 << "FB-1001" << 2.0 << 403;
+    QTest::addColumn<int>("status"); // of the error thrown; 0: answered with 0, refused
+    QTest::newRow("other customer's dealer") << "PC-EGE" << 0 << "FB-1001" << 2.0 << 0;
+    QTest::newRow("other representative") << "PC-ZEYNEP" << 0 << "FB-1001" << 2.0 << 0;
     QTest::newRow("unregistered computer") << "PC-YOK" << 0 << "FB-1001" << 2.0 << 403;
-    QTest::newRow("wrong barcode") << "PC-BAYI" << 0 << "FD-3003" << 2.0 << 400;
-    QTest::newRow("wrong stock") << "PC-BAYI" << 1 << "FB-1001" << 2.0 << 400;
-    QTest::newRow("zero balance") << "PC-BAYI" << 0 << "FB-1001" << 0.0 << 400;
+    QTest::newRow("wrong barcode") << "PC-BAYI" << 0 << "FD-3003" << 2.0 << 0;
+    QTest::newRow("wrong stock") << "PC-BAYI" << 1 << "FB-1001" << 2.0 << 0;
+    QTest::newRow("zero balance") << "PC-BAYI" << 0 << "FB-1001" << 0.0 << 0;
 }
 
 void TestHistoryMethods::balanceChangeRefusals()
@@ -541,8 +543,10 @@ void TestHistoryMethods::balanceChangeRefusals()
     TServerMethods1Client proxy(*m_connection);
     const double before = cell(*proxy.BakiyelerVer2(m_cinar), 0, "KALAN").toDouble();
     try {
-        proxy.BakiyeDegistir(kopyasi(who), stock == 0 ? m_balata : m_disk, m_line1, m_line1, balance, balance, code);
-        QFAIL("the change was accepted");
+        const int result = proxy.BakiyeDegistir(kopyasi(who), stock == 0 ? m_balata : m_disk, m_line1, m_line1, balance,
+                                                balance, code);
+        QCOMPARE(status, 0);
+        QCOMPARE(result, 0);
     } catch (const velmora::RemoteError& e) {
         QCOMPARE(e.httpStatus(), status);
     }

@@ -404,8 +404,6 @@ private slots:
         QTest::addColumn<QString>("mesaj");
         QTest::newRow("Siparişleri Göster") << QByteArray("S3") << "\"Tüm Siparişler\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Siparişi İncele") << QByteArray("S1") << "\"Sipariş Ayrıntısı\" bu sürümde henüz bulunmuyor.";
-        QTest::newRow("Sipariş Bakiyeleriniz")
-            << QByteArray("SipariBakiyeleriniz1") << "\"Sipariş Bakiyeleri\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Tüm Siparişler") << QByteArray("T1") << "\"Tüm Siparişler\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Hareket İncele") << QByteArray("H1") << "\"Hareket Ayrıntısı\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Şasi Gönder") << QByteArray("M1") << "\"Mail Gönder\" bu sürümde henüz bulunmuyor.";

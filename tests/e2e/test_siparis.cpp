@@ -433,19 +433,17 @@ private slots:
         QCOMPARE(cxGridduyuru->rowCount(), 2);
     }
 
-    void popupMenuleriBagli_data()
+    void menuOgeleriBagli_data()
     {
-        // Every item of the tabs' popup menus does something the user can see.
+        // The general menu's items whose windows this version does not have say so.
         QTest::addColumn<QByteArray>("eylem");
         QTest::addColumn<QString>("mesaj");
-        QTest::newRow("Sipariş Bakiyeleriniz")
-            << QByteArray("SipariBakiyeleriniz1") << "\"Sipariş Bakiyeleri\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Şasi Gönder") << QByteArray("M1") << "\"Mail Gönder\" bu sürümde henüz bulunmuyor.";
         QTest::newRow("Şifre Değiştirme İsteği")
             << QByteArray("N4") << "\"Şifre Değiştirme İsteği\" bu sürümde henüz bulunmuyor.";
     }
 
-    void popupMenuleriBagli()
+    void menuOgeleriBagli()
     {
         QFETCH(QByteArray, eylem);
         QFETCH(QString, mesaj);

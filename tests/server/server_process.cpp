@@ -10,6 +10,9 @@
 
 #include <atomic>
 
+#include <signal.h>
+#include <sys/prctl.h>
+
 using velmora::server::PostgresLocation;
 using velmora::server::Storage;
 using velmora::server::StorageError;
@@ -113,13 +116,21 @@ int TestDatabase::dropConnections()
 ServerProcess::ServerProcess(const QString& dataDir)
     : m_databaseArguments{QStringLiteral("--data"), dataDir}
 {
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    prepare();
 }
 
 ServerProcess::ServerProcess(const TestDatabase& database)
     : m_databaseArguments(database.serverArguments())
 {
+    prepare();
+}
+
+void ServerProcess::prepare()
+{
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test program that is killed (a time-out) takes its server with it, so no orphan keeps
+    // holding a port and database connections.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 }
 
 ServerProcess::~ServerProcess()
@@ -201,7 +212,9 @@ FixtureServer::FixtureServer(const std::function<void(Storage&)>& fill)
         m_error = e.message();
         return;
     }
-    m_running = m_process.start();
+    // A window opens a handful of connections at once; a few workers keep the database's
+    // connection count low when several test programs run side by side.
+    m_running = m_process.start({QStringLiteral("--threads"), QStringLiteral("16")});
     if (!m_running)
         m_error = m_process.errorText();
 }

@@ -85,6 +85,8 @@ public:
     QString errorText() const { return m_error; }
 
 private:
+    void prepare();
+
     QStringList m_databaseArguments;
     QProcess m_process;
     QStringList m_lines;

@@ -13,9 +13,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 

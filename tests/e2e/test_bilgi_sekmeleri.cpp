@@ -1,6 +1,7 @@
 // The information tabs against a real server: each loads when shown, fills its caption, and the
 // statement carries the running balance with its side.
 
+#include "ana_pencere.h"
 #include "app/Unit1.h"
 #include "fixture_verisi.h"
 #include "gui_test_tabani.h"
@@ -90,12 +91,8 @@ private slots:
         m_taban = std::make_unique<GuiTestTabani>();
         m_taban->sunucuyaYonelt(m_sunucu->port());
         m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
-        ModalSenaryo senaryo({ModalSenaryo::girisiDoldur(QStringLiteral("BAYI"), QStringLiteral("1234"))});
-        m_form = std::make_unique<TForm1>();
-        QVERIFY(m_form->girisYapildi());
-        m_form->resize(1400, 800);
-        m_form->show();
-        waitForTaskWork();
+        m_form = bayiOlarakBaslat(kayit());
+        QVERIFY(m_form);
         kayit().mesajlar.clear();
     }
 

@@ -1,6 +1,7 @@
 // The README's pictures: the client against the demo database, saved into the folder that
 // VELMORA_SCREENSHOTS names; skipped without it.
 
+#include "ana_pencere.h"
 #include "app/Unit1.h"
 #include "gui_test_tabani.h"
 #include "platform/tasks.h"
@@ -70,12 +71,9 @@ private slots:
         // The style comes before the window, as the program starts.
         applyStyle(QStringLiteral("Brivo"));
         const auto giris = velmora::server::demoCredentials(velmora::server::DemoUser::Bayi);
-        ModalSenaryo senaryo({ModalSenaryo::girisiDoldur(giris.name, giris.password)});
-        m_form = std::make_unique<TForm1>();
-        QVERIFY(m_form->girisYapildi());
-        m_form->resize(1350, 652);
-        m_form->show();
-        waitForTaskWork();
+        m_form =
+            programiBaslat(m_taban->kayit, {ModalSenaryo::girisiDoldur(giris.name, giris.password)}, QSize(1350, 652));
+        QVERIFY(m_form);
     }
 
     void cleanupTestCase()

@@ -1,6 +1,7 @@
 // The ordering workspace against a real server: search, the stock line dialog, the basket and
 // sending an order, driven through the window's widgets and actions.
 
+#include "ana_pencere.h"
 #include "app/Unit1.h"
 #include "fixture_verisi.h"
 #include "gui_test_tabani.h"
@@ -116,13 +117,6 @@ class TestSiparis : public QObject {
         return *proxy.SepetVer2(m_carino);
     }
 
-    std::unique_ptr<TForm1> bayiOlarakGir()
-    {
-        ModalSenaryo senaryo({ModalSenaryo::girisiDoldur(QStringLiteral("BAYI"), QStringLiteral("1234"))});
-        auto form = std::make_unique<TForm1>();
-        return form;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -147,13 +141,9 @@ private slots:
         m_taban = std::make_unique<GuiTestTabani>();
         m_taban->sunucuyaYonelt(m_sunucu->port());
         m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
-        m_form = bayiOlarakGir();
-        QVERIFY(m_form->girisYapildi());
-        m_form->resize(1400, 800);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
         // The notices of the start-up task are in before the test changes anything.
-        waitForTaskWork();
+        m_form = bayiOlarakBaslat(kayit());
+        QVERIFY(m_form);
         // Every test starts with an empty basket on the server.
         ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
         b.open();
@@ -461,11 +451,10 @@ private slots:
         FixtureServer sunucu(girisFixtureKur);
         QVERIFY2(sunucu.isRunning(), qPrintable(sunucu.errorText()));
         m_taban->sunucuyaYonelt(sunucu.port());
-        auto form = bayiOlarakGir();
-        QVERIFY(form->girisYapildi());
-        QVERIFY(sunucu.stop());
-        form->show();
-        waitForTaskWork();
+        bool durdu = false;
+        auto form = bayiOlarakBaslat(kayit(), [&] { durdu = sunucu.stop(); });
+        QVERIFY(form);
+        QVERIFY(durdu);
         QCOMPARE(kayit().mesajlar.size(), 3);
         for (const auto& mesaj : std::as_const(kayit().mesajlar))
             QCOMPARE(mesaj.text, QString::fromUtf8(kBaglantiMesaji));

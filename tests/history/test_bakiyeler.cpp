@@ -2,6 +2,7 @@
 // tax rate, the focused order's footer, the export, and deleting and changing balances.
 
 #include "app/Unit1.h"
+#include "e2e/ana_pencere.h"
 #include "e2e/fixture_verisi.h"
 #include "e2e/gui_test_tabani.h"
 #include "history/bakiyesiparisleru.h"
@@ -107,13 +108,8 @@ class TestBakiyeler : public QObject {
     // The dealer's main window, logged in and shown.
     void bayiOlarakGir()
     {
-        ModalSenaryo senaryo({ModalSenaryo::girisiDoldur(QStringLiteral("BAYI"), QStringLiteral("1234"))});
-        m_form = std::make_unique<TForm1>();
-        QVERIFY(m_form->girisYapildi());
-        m_form->resize(1400, 800);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        waitForTaskWork();
+        m_form = bayiOlarakBaslat(kayit());
+        QVERIFY(m_form);
         kayit().mesajlar.clear();
     }
 

@@ -2,6 +2,7 @@
 // statement row, and the order lines of the customer or of one item, driven through the main
 // window's grids and actions.
 
+#include "ana_pencere.h"
 #include "app/Unit1.h"
 #include "fixture_verisi.h"
 #include "gui_test_tabani.h"
@@ -218,14 +219,10 @@ class TestGecmisPencereleri : public QObject {
             temsilci ? QStringLiteral("TEMSILCI") : QStringLiteral("BAYI"), QStringLiteral("1234"))};
         if (temsilci)
             adimlar.append(ModalSenaryo::pencereyiKapat("seccari", true));
-        ModalSenaryo senaryo(adimlar);
-        m_form = std::make_unique<TForm1>();
-        QVERIFY2(senaryo.tamamlandi(), qPrintable(senaryo.takilanAdim()));
-        QVERIFY(m_form->girisYapildi());
-        m_form->resize(1400, 800);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        waitForTaskWork();
+        QString takilan;
+        m_form = programiBaslat(m_taban->kayit, adimlar, QSize(1400, 800), &takilan);
+        QVERIFY2(takilan.isEmpty(), qPrintable(takilan));
+        QVERIFY(m_form);
         m_taban->kayit.mesajlar.clear();
     }
 

@@ -271,7 +271,7 @@ void OncekiSiparislerSekmesi::SipariBakiyeleriniz1Click()
 
 void OncekiSiparislerSekmesi::T1Click()
 {
-    Ttumsiparisler::Ac(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi, 0, durumResimleri());
+    Ttumsiparisler::Ac(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi, 0);
 }
 
 CariEkstreSekmesi::CariEkstreSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifekstre, QWidget* parent)

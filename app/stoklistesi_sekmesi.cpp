@@ -290,7 +290,7 @@ void StokListesiSekmesi::S3Click()
     if (satir < 0)
         return;
     const int stokno = stok.value(satir, stok.fieldIndex(QStringLiteral("STOK_STOKNO"))).toInt();
-    Ttumsiparisler::Ac(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi, stokno, durumResimleri());
+    Ttumsiparisler::Ac(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi, stokno);
 }
 
 int StokListesiSekmesi::koliAdedi(const QVariant& stokno, const QString& barkod, const QString& marka)

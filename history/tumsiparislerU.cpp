@@ -6,6 +6,7 @@
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "session/baglantiu.h"
+#include "session/durum_resimleri.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,7 +20,7 @@ namespace {
 const char kGorunum[] = "cxGridDBTableView1";
 
 // clang-format off
-QVector<velmora::GridColumn> tumSiparisSutunlari(const QVector<QPixmap>& durumResimleri)
+QVector<velmora::GridColumn> tumSiparisSutunlari()
 {
     return velmora::columnTable(
         kGorunum,
@@ -40,7 +41,7 @@ QVector<velmora::GridColumn> tumSiparisSutunlari(const QVector<QPixmap>& durumRe
             {.fieldName = "VEREN", .caption = "Veren"},
             {.fieldName = "TESLIMEDILEN", .caption = "Teslim Edilen", .kind = CellKind::Number},
             {.fieldName = "KALAN", .caption = "Kalan Bakiye", .kind = CellKind::Number},
-            {.fieldName = "DURUM", .caption = "Durum", .kind = CellKind::Image, .width = 60, .images = durumResimleri},
+            {.fieldName = "DURUM", .caption = "Durum", .kind = CellKind::Image, .width = 60, .images = durumResimleri()},
             {.fieldName = "ELDEKI", .caption = "Eldeki", .visible = false, .offered = false, .kind = CellKind::Number},
             {.fieldName = "TARIH", .caption = "Tarih", .visible = false},
             {.fieldName = "KUR", .caption = "Kur", .visible = false},
@@ -87,7 +88,7 @@ QVector<velmora::GridColumn> tumSiparisSutunlari(const QVector<QPixmap>& durumRe
 
 } // namespace
 
-Ttumsiparisler::Ttumsiparisler(QWidget* owner, const QVector<QPixmap>& durumResimleri)
+Ttumsiparisler::Ttumsiparisler(QWidget* owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("tumsiparisler"));
@@ -96,7 +97,7 @@ Ttumsiparisler::Ttumsiparisler(QWidget* owner, const QVector<QPixmap>& durumResi
 
     cxGrid1 = new velmora::GridView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setColumns(tumSiparisSutunlari(durumResimleri));
+    cxGrid1->setColumns(tumSiparisSutunlari());
     gecmisIzgarasi(cxGrid1);
     cxGrid1->setSummary(velmora::columnName(kGorunum, "VERILISTARIHI"), velmora::SummaryKind::Count);
     cxGrid1->setSummary(velmora::columnName(kGorunum, "MIKTAR"), velmora::SummaryKind::Sum);
@@ -120,10 +121,9 @@ Ttumsiparisler::Ttumsiparisler(QWidget* owner, const QVector<QPixmap>& durumResi
 
 Ttumsiparisler::~Ttumsiparisler() = default;
 
-void Ttumsiparisler::Ac(QWidget* owner, const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi, int stokno,
-                        const QVector<QPixmap>& durumResimleri)
+void Ttumsiparisler::Ac(QWidget* owner, const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi, int stokno)
 {
-    Ttumsiparisler pencere(owner, durumResimleri);
+    Ttumsiparisler pencere(owner);
     pencere.bilgi = bilgi;
     pencere.stokno = stokno;
     pencere.bagim = bagc.clone();

@@ -4,8 +4,6 @@
 #include "records/kayitlar.h"
 
 #include <QDialog>
-#include <QPixmap>
-#include <QVector>
 
 #include <memory>
 
@@ -20,13 +18,11 @@ class ServerConnection;
 class Ttumsiparisler : public QDialog {
     Q_OBJECT
 public:
-    // `durumResimleri` are the stock state pictures the DURUM column draws.
-    Ttumsiparisler(QWidget* owner, const QVector<QPixmap>& durumResimleri);
+    explicit Ttumsiparisler(QWidget* owner);
     ~Ttumsiparisler() override;
 
     // Lists the lines of `stokno` (0: all lines) on a clone of `bagc` and shows the window modally.
-    static void Ac(QWidget* owner, const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi, int stokno,
-                   const QVector<QPixmap>& durumResimleri);
+    static void Ac(QWidget* owner, const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi, int stokno);
 
     void Getir();
     void Goster();

@@ -2,6 +2,7 @@
 
 #include "method_table.h"
 #include "ordering_data.h"
+#include "outbox_delivery.h"
 #include "report_pdf.h"
 #include "schema_history.h"
 #include "storage.h"
@@ -1345,9 +1346,11 @@ MethodAnswer MobilCariBilgisiGetir(const CallContext& call)
 const char* const kRequestFields[] = {"Firma Adı",     "Adres", "Adres2",        "İlçe",       "Şehir",
                                       "Telefon",       "Fax",   "Vergi Dairesi", "Vergi No",   "Yetkili",
                                       "Kullanıcı Adı", "Şifre", "Mail",          "Kargo Ambar"};
+constexpr int kPasswordField = 11;
 
 // Queues a request or mail in the outbox for the distributor; 1 means queued. A mail goes to the
 // account's representative when the computer's user has one, else to the distributor's address.
+// The password the user typed is neither stored nor sent.
 MethodAnswer queueMail(const CallContext& call, bool withText)
 {
     const QString method = QLatin1String(call.method().ad);
@@ -1359,13 +1362,14 @@ MethodAnswer queueMail(const CallContext& call, bool withText)
         throw CallError::badRequest(QStringLiteral("%1: başlık boş olamaz").arg(method));
     QStringList body;
     body << QStringLiteral("Bilgisayar ID: %1").arg(computerId);
-    for (int i = 0; i < 14; ++i)
-        body << QStringLiteral("%1: %2").arg(QString::fromUtf8(kRequestFields[i]), call.text(2 + i));
+    for (int i = 0; i < 14; ++i) {
+        if (i != kPasswordField)
+            body << QStringLiteral("%1: %2").arg(QString::fromUtf8(kRequestFields[i]), call.text(2 + i));
+    }
     if (withText)
         body << QString() << call.text(16);
     const auto session = call.storage().sessionFor(computerId);
-    const QString office =
-        call.storage().setting(QStringLiteral("dagitici_mail"), QStringLiteral("b2b@velmora.example"));
+    const QString office = distributorMail(call.storage());
     const QString recipient = withText && session && !session->FSaticiMail.isEmpty() ? session->FSaticiMail : office;
     call.storage().write([&](QSqlDatabase& db) {
         Storage::run(db,

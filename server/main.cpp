@@ -2,8 +2,10 @@
 #include "server/demo_data.h"
 #include "server/history_methods.h"
 #include "server/http_service.h"
+#include "server/mail_message.h"
 #include "server/method_table.h"
 #include "server/ordering_methods.h"
+#include "server/outbox_delivery.h"
 #include "server/session_methods.h"
 #include "server/storage.h"
 
@@ -17,11 +19,13 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace velmora::server;
@@ -79,6 +83,63 @@ private:
     std::condition_variable m_changed;
     bool m_finished = false;
     std::thread m_thread;
+};
+
+// Delivery of the outbox to a mail relay, and the operator's view of it.
+struct MailOptions {
+    QCommandLineOption relay{QStringLiteral("smtp-relay"),
+                             QStringLiteral("Deliver the outbox (requests and mails) through this SMTP relay: "
+                                            "smtp://host:port or smtps://host:port, user:password@ to log in. "
+                                            "Without it mails stay queued."),
+                             QStringLiteral("url")};
+    QCommandLineOption from{QStringLiteral("smtp-from"),
+                            QStringLiteral("Sender address of the mails (default the distributor's address)."),
+                            QStringLiteral("address")};
+    QCommandLineOption to{QStringLiteral("smtp-to"),
+                          QStringLiteral("The distributor's address, stored in the database: requests go there, and "
+                                         "mails of users without a representative (default b2b@velmora.example)."),
+                          QStringLiteral("address")};
+    QCommandLineOption retryBase{QStringLiteral("smtp-retry-base-ms"),
+                                 QStringLiteral("Wait after a mail's first failed attempt; it doubles with each "
+                                                "further one, up to 64 times (default 30000)."),
+                                 QStringLiteral("ms"), QStringLiteral("30000")};
+    QCommandLineOption outbox{QStringLiteral("outbox"),
+                              QStringLiteral("Print the outbox (each mail's state, attempts, next attempt, last "
+                                             "error) and exit.")};
+
+    // Checks the values and stores the distributor's address; the delivery's settings when a relay
+    // is given. An error text when a value is wrong.
+    QString read(const QCommandLineParser& parser, Storage& storage,
+                 std::optional<OutboxDelivery::Options>& delivery) const
+    {
+        for (const QCommandLineOption* address : {&from, &to}) {
+            if (parser.isSet(*address) && !isMailAddress(parser.value(*address)))
+                return QStringLiteral("--%1 must be a plain address such as b2b@example.com")
+                    .arg(address->names().first());
+        }
+        if (!parser.isSet(relay) && (parser.isSet(from) || parser.isSet(retryBase)))
+            return QStringLiteral("--smtp-from and --smtp-retry-base-ms need --smtp-relay");
+        if (parser.isSet(to))
+            setDistributorMail(storage, parser.value(to));
+        if (!parser.isSet(relay))
+            return {};
+        if (relayDisplay(parser.value(relay)).isEmpty())
+            return QStringLiteral("--smtp-relay must be smtp://host:port or smtps://host:port");
+        bool ok = false;
+        const qint64 base = parser.value(retryBase).toLongLong(&ok);
+        if (!ok || base < 1 || base > 3600000)
+            return QStringLiteral("--smtp-retry-base-ms must be 1 to 3600000");
+        delivery.emplace();
+        delivery->relay = parser.value(relay);
+        delivery->from = parser.isSet(from) ? parser.value(from) : distributorMail(storage);
+        if (!isMailAddress(delivery->from))
+            return QStringLiteral("the distributor's address %1 is no sender address: give --smtp-from")
+                .arg(delivery->from);
+        delivery->retryBase = std::chrono::milliseconds(base);
+        delivery->poll = std::min(delivery->poll, delivery->retryBase);
+        delivery->log = [](const QString& line) { say(stdout, line); };
+        return {};
+    }
 };
 
 } // namespace
@@ -146,6 +207,8 @@ int main(int argc, char* argv[])
     parser.addOptions({address, port, data, threads, demo, demoUser, installer, clientVersion});
     parser.addOption(items);
     parser.addOption(database);
+    const MailOptions mail;
+    parser.addOptions({mail.relay, mail.from, mail.to, mail.retryBase, mail.outbox});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument %1 (see --help)").arg(parser.positionalArguments().first()));
@@ -180,6 +243,13 @@ int main(int argc, char* argv[])
                                    : std::make_unique<Storage>(parser.value(data));
         Storage& storage = *opened;
 
+        std::optional<OutboxDelivery::Options> delivery;
+        if (const QString error = mail.read(parser, storage, delivery); !error.isEmpty())
+            return fail(error);
+        if (parser.isSet(mail.outbox)) {
+            say(stdout, outboxReport(storage));
+            return 0;
+        }
         if (parser.isSet(clientVersion)) {
             const int version = parser.value(clientVersion).toInt(&ok);
             if (!ok || version < 1)
@@ -220,6 +290,12 @@ int main(int argc, char* argv[])
         const int boundPort = service.bind(parser.value(address), portNumber);
         if (boundPort < 0)
             return fail(QStringLiteral("cannot listen on %1:%2").arg(parser.value(address)).arg(portNumber));
+        std::unique_ptr<OutboxDelivery> outbox;
+        if (delivery) {
+            say(stdout, QStringLiteral("outbox: delivering through %1 from %2")
+                            .arg(relayDisplay(delivery->relay), delivery->from));
+            outbox = std::make_unique<OutboxDelivery>(storage, *delivery);
+        }
         say(stdout, QStringLiteral("listening on %1:%2").arg(parser.value(address)).arg(boundPort));
         if (!service.run())
             return fail(QStringLiteral("the service stopped unexpectedly"));

@@ -121,21 +121,40 @@ void createHistorySchema(QSqlDatabase& db)
         " SIRANO INTEGER PRIMARY KEY AUTOINCREMENT,"
         " ICERIK BLOB NOT NULL,"
         " ZAMAN TEXT NOT NULL)",
-        // Mails and requests the server sends to the distributor's staff.
-        "CREATE TABLE IF NOT EXISTS giden_postalar ("
-        " SIRANO INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " TUR TEXT NOT NULL CHECK (TUR IN ('istek', 'mail')),"
-        " ZAMAN TEXT NOT NULL,"
-        " UZAKADRES TEXT NOT NULL DEFAULT '',"
-        " BILGISAYARID TEXT NOT NULL,"
-        " CARINO INTEGER NOT NULL DEFAULT 0,"
-        " ALICI TEXT NOT NULL,"
-        " BASLIK TEXT NOT NULL,"
-        " GOVDE TEXT NOT NULL,"
-        " DURUM TEXT NOT NULL DEFAULT 'bekliyor')",
     };
     for (const char* statement : statements)
         Storage::run(db, schemaSql(engineOf(db), QString::fromLatin1(statement)));
+}
+
+QStringList outboxSchema()
+{
+    return {
+        // Mails and requests the server sends to the distributor's staff. Databases made before
+        // delivery have the table without the delivery columns.
+        QStringLiteral("CREATE TABLE IF NOT EXISTS giden_postalar ("
+                       " SIRANO INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " TUR TEXT NOT NULL CHECK (TUR IN ('istek', 'mail')),"
+                       " ZAMAN TEXT NOT NULL,"
+                       " UZAKADRES TEXT NOT NULL DEFAULT '',"
+                       " BILGISAYARID TEXT NOT NULL,"
+                       " CARINO INTEGER NOT NULL DEFAULT 0,"
+                       " ALICI TEXT NOT NULL,"
+                       " BASLIK TEXT NOT NULL,"
+                       " GOVDE TEXT NOT NULL,"
+                       " DURUM TEXT NOT NULL DEFAULT 'bekliyor')"),
+        // Delivery: attempts so far, when the next may start (while a server sends the row: when its
+        // claim runs out), the last failure and when the relay took the message. The empty text sorts
+        // first, so rows queued before are due at once.
+        QStringLiteral("ALTER TABLE giden_postalar ADD COLUMN DENEME INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE giden_postalar ADD COLUMN SONRAKIDENEME TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE giden_postalar ADD COLUMN SONHATA TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("ALTER TABLE giden_postalar ADD COLUMN GONDERIMZAMANI TEXT NOT NULL DEFAULT ''"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS giden_postalar_sira ON giden_postalar(DURUM, SONRAKIDENEME)"),
+        // Requests once held the password the user typed; it is neither kept nor sent.
+        QStringLiteral("UPDATE giden_postalar SET GOVDE = substr(GOVDE, 1, instr(GOVDE, '\nŞifre: '))"
+                       " || substr(GOVDE, instr(GOVDE, '\nMail: ') + 1)"
+                       " WHERE instr(GOVDE, '\nŞifre: ') > 0 AND instr(GOVDE, '\nMail: ') > instr(GOVDE, '\nŞifre: ')"),
+    };
 }
 
 QString movementKindName(MovementKind kind)
@@ -296,12 +315,14 @@ QVector<OutboxMessage> HistoryStore::outbox()
 {
     return m_storage.read([](QSqlDatabase& db) {
         QSqlQuery q = Storage::run(db, QStringLiteral("SELECT SIRANO, TUR, BILGISAYARID, CARINO, ALICI, BASLIK, GOVDE,"
-                                                      " ZAMAN FROM giden_postalar ORDER BY SIRANO"));
+                                                      " ZAMAN, DURUM, DENEME, SONRAKIDENEME, SONHATA, GONDERIMZAMANI"
+                                                      " FROM giden_postalar ORDER BY SIRANO"));
         QVector<OutboxMessage> messages;
         while (q.next()) {
             messages.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt(),
-                             q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
-                             q.value(7).toString()});
+                             q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+                             q.value(8).toString(), q.value(9).toInt(), q.value(10).toString(), q.value(11).toString(),
+                             q.value(12).toString()});
         }
         return messages;
     });

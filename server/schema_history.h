@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace velmora::server {
@@ -13,8 +14,8 @@ namespace velmora::server {
 class Storage;
 
 // Tables of the account history, documents and notices: account movements with their invoice
-// and collection lines, customer terms, order-balance changes, announcements, files, banners
-// and the outbox. Every statement is CREATE ... IF NOT EXISTS, so this runs on every start.
+// and collection lines, customer terms, order-balance changes, announcements, files and banners.
+// Every statement is CREATE ... IF NOT EXISTS, so this runs on every start.
 void createHistorySchema(QSqlDatabase& db);
 
 // Kinds of account movement (cari_hareketler.TUR).
@@ -25,6 +26,9 @@ enum class MovementKind {
     Tediye = 4,        // payment to the customer: debit
     Devir = 5,         // carried-over balance: debit or credit
 };
+
+// The schema step that makes the outbox and its delivery columns.
+QStringList outboxSchema();
 
 // The statement's type name of a movement kind, as the client matches it ("Fatura" in it for
 // invoices, exactly "Tahsilat" or "Tediye" for collections and payments).
@@ -103,6 +107,11 @@ struct OutboxMessage {
     QString title;
     QString body;
     QString time;
+    QString state; // bekliyor, gonderiliyor, gonderildi or basarisiz (outbox_delivery.h)
+    qint32 attempts = 0;
+    QString nextAttempt; // UTC, ISO 8601; empty: at once
+    QString lastError;
+    QString deliveredAt; // UTC, ISO 8601
 };
 
 // Demo and test data of the history tables. Each add returns the number the row got.

@@ -38,9 +38,10 @@ const QStringList& postgresPrelude()
     return statements;
 }
 
-// Schema steps by version: the session tables, then the ordering tables. A database at version
-// N runs the steps after N, each in one transaction, so a changed schema is a further step at the
-// end rather than an edit of a step that databases may already have run.
+// Schema steps by version: the session tables, the ordering tables, the outbox with its delivery
+// columns. A database at version N runs the steps after N, each in one transaction, so a changed
+// schema is a further step at the end rather than an edit of a step that databases may already
+// have run.
 QVector<QStringList> migrations(Engine engine)
 {
     QVector<QStringList> steps{
@@ -124,6 +125,7 @@ QVector<QStringList> migrations(Engine engine)
             QStringLiteral("INSERT INTO ayarlar (ANAHTAR, DEGER) VALUES ('kayan_yazi', '') ON CONFLICT DO NOTHING"),
         },
         orderingSchema(engine),
+        outboxSchema(),
     };
     if (engine == Engine::PostgreSQL)
         steps.first() = postgresPrelude() + steps.first();
@@ -348,7 +350,8 @@ QSqlDatabase openPostgres(const QString& connectionName, const PostgresLocation&
 
 QString schemaSql(Engine engine, const QString& statement)
 {
-    if (engine == Engine::SQLite || !statement.startsWith(QLatin1String("CREATE TABLE")))
+    if (engine == Engine::SQLite ||
+        (!statement.startsWith(QLatin1String("CREATE TABLE")) && !statement.startsWith(QLatin1String("ALTER TABLE"))))
         return statement;
     static const QRegularExpression autoKey(QStringLiteral("\\bINTEGER PRIMARY KEY(?: AUTOINCREMENT)?(?=\\s*[,)])"));
     static const QRegularExpression real(QStringLiteral("\\bREAL\\b"));

@@ -114,9 +114,10 @@ QSqlDatabase openPostgres(const QString& connectionName, const PostgresLocation&
 
 // --- Dialect helpers ---------------------------------------------------------------------------
 
-// A schema statement written for SQLite, in the other engine's words: REAL is DOUBLE PRECISION
-// (PostgreSQL's REAL has 4 bytes), BLOB is BYTEA, an INTEGER PRIMARY KEY that the database
-// assigns is an identity column, and TEXT compares byte by byte (COLLATE "C") as in SQLite.
+// A schema statement (CREATE TABLE, ALTER TABLE) written for SQLite, in the other engine's words:
+// REAL is DOUBLE PRECISION (PostgreSQL's REAL has 4 bytes), BLOB is BYTEA, an INTEGER PRIMARY KEY
+// that the database assigns is an identity column, and TEXT compares byte by byte (COLLATE "C") as
+// in SQLite.
 QString schemaSql(Engine engine, const QString& sqliteStatement);
 
 // Inserts one row and returns the key the row got: `id` when it is not 0, else the database's

@@ -188,6 +188,15 @@ bool ServerProcess::stop()
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+QStringList ServerProcess::readOutput()
+{
+    while (m_process.waitForReadyRead(20)) {
+    }
+    while (m_process.canReadLine())
+        m_lines.append(QString::fromUtf8(m_process.readLine()).trimmed());
+    return m_lines;
+}
+
 void ServerProcess::kill()
 {
     if (m_process.state() == QProcess::NotRunning)

@@ -82,6 +82,8 @@ public:
 
     int port() const { return m_port; }
     QStringList outputLines() const { return m_lines; }
+    // Every line the server printed so far, also those after its "listening on" line.
+    QStringList readOutput();
     QString errorText() const { return m_error; }
 
 private:

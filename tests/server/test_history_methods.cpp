@@ -931,11 +931,13 @@ void TestHistoryMethods::requestsAndMailsGoToTheOutbox()
     QCOMPARE(request.title, QStringLiteral("B2B Yeni Kullanıcı İstek"));
     QVERIFY(request.body.contains(QStringLiteral("Adres:   Cumhuriyet Cad. 3"))); // sent as typed
     QVERIFY(request.body.contains(QStringLiteral("Kullanıcı Adı: KAYA")));
+    QVERIFY(!request.body.contains(QStringLiteral("9876"))); // the password is not kept
     const OutboxMessage& mail = out[before + 1];
     QCOMPARE(mail.kind, QStringLiteral("mail"));
     QCOMPARE(mail.account, m_cinar);
     QCOMPARE(mail.recipient, QStringLiteral("ali@velmora.example")); // the account's representative
     QVERIFY(mail.body.endsWith(QStringLiteral("\"Merhaba dünya\",123")));
+    QVERIFY(!mail.body.contains(QStringLiteral("9876")));
 
     f.baslik = QStringLiteral("   ");
     QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.MailGonserCariNormal(f, QStringLiteral("x")));

@@ -467,17 +467,21 @@ void TestOutboxDelivery::rejections()
     TServerMethods1Client proxy(connection);
     QCOMPARE(proxy.MailGonserCari(requestFields(QStringLiteral("PC-YENI"), QStringLiteral("İstek"))), 1);
 
-    QVERIFY(waitFor(
-        [&] { return outbox(database).first().attempts >= 1 && outbox(database).first().state != "gonderiliyor"; }));
-    QTest::qWait(1500); // long enough for several retries of 100, 200, 400 ms
+    const bool permanent = state == QLatin1String("basarisiz");
+    // A refused message ends at its first attempt; a deferred one is tried again and again.
+    QVERIFY(waitFor([&] {
+        const OutboxMessage row = outbox(database).first();
+        return row.state == state && row.attempts >= (permanent ? 1 : 3);
+    }));
+    if (permanent) {
+        QTest::qWait(1000); // several retry waits of 100, 200, 400 ms
+        QCOMPARE(outbox(database).first().attempts, 1);
+    }
     const OutboxMessage row = outbox(database).first();
     QCOMPARE(row.state, state);
-    if (state == QLatin1String("basarisiz"))
-        QCOMPARE(row.attempts, 1);
-    else
-        QVERIFY(row.attempts >= 3);
-    QVERIFY2(row.lastError.contains(state == QLatin1String("basarisiz") ? "550" : "451"), qPrintable(row.lastError));
+    QVERIFY2(row.lastError.contains(permanent ? "550" : "451"), qPrintable(row.lastError));
     QVERIFY(sink.messages().isEmpty());
+    QVERIFY(server->stop()); // also while retrying: the delivery thread ends and the server exits with 0
 }
 
 void TestOutboxDelivery::waitingRowsSurviveARestartAndTwoServersShareTheQueue()

@@ -8,6 +8,7 @@
 #include "remote/proxim.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,18 +39,37 @@ namespace {
 
 const QString kPassword = QStringLiteral("Gizli-Şifre-9876");
 
-// A loopback port that nothing listens on (the system's choice of a free one).
+// A loopback socket on a port the system picks; a listening one takes connections and never
+// answers them.
+class LoopbackSocket {
+public:
+    explicit LoopbackSocket(bool listening)
+        : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), size);
+        if (listening)
+            ::listen(m_fd, 8);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size);
+        m_port = ntohs(address.sin_port);
+    }
+    ~LoopbackSocket() { ::close(m_fd); }
+    LoopbackSocket(const LoopbackSocket&) = delete;
+    LoopbackSocket& operator=(const LoopbackSocket&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd;
+    int m_port = 0;
+};
+
+// A loopback port that nothing listens on.
 int freePort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    return LoopbackSocket(false).port();
 }
 
 template <class Condition> bool waitFor(Condition condition, int milliseconds = 20000)
@@ -190,6 +210,7 @@ private slots:
     void rejections_data();
     void rejections();
     void waitingRowsSurviveARestartAndTwoServersShareTheQueue();
+    void stopsWhileTheRelayDoesNotAnswer();
     void upgradesAnOlderOutbox();
 
 private:
@@ -504,14 +525,23 @@ void TestOutboxDelivery::waitingRowsSurviveARestartAndTwoServersShareTheQueue()
         connection.close();
         QVERIFY(queueing.stop());
     }
-    // The operator's view lists the waiting rows.
+    // Two rows that servers claimed: one whose server ended while sending (its claim ran out) and
+    // one another server is sending now.
+    const QVector<OutboxMessage> queued = outbox(database);
+    database.openStorage()->write([&](QSqlDatabase& db) {
+        const QString sql = QStringLiteral("UPDATE giden_postalar SET DURUM = 'gonderiliyor', DENEME = 1,"
+                                           " SONRAKIDENEME = ? WHERE SIRANO = ?");
+        Storage::run(db, sql, {QStringLiteral("2000-01-01T00:00:00.000Z"), queued[0].no});
+        Storage::run(db, sql, {QStringLiteral("2999-01-01T00:00:00.000Z"), queued[1].no});
+    });
+    // The operator's view lists the rows.
     QProcess listing;
     listing.start(qEnvironmentVariable("VELMORA_SERVER_BIN"), database.serverArguments() << QStringLiteral("--outbox"));
     QVERIFY(listing.waitForFinished(20000));
     QCOMPARE(listing.exitCode(), 0);
     const QString table = QString::fromUtf8(listing.readAllStandardOutput());
     QCOMPARE(table.count(QStringLiteral("ali@velmora.example")), count);
-    QVERIFY2(table.contains(QStringLiteral("%1 bekliyor, 0 gonderiliyor, 0 gonderildi, 0 basarisiz").arg(count)),
+    QVERIFY2(table.contains(QStringLiteral("%1 bekliyor, 2 gonderiliyor, 0 gonderildi, 0 basarisiz").arg(count - 2)),
              qPrintable(table));
 
     const int port = freePort();
@@ -520,18 +550,50 @@ void TestOutboxDelivery::waitingRowsSurviveARestartAndTwoServersShareTheQueue()
     const auto first = startServer(database, port);
     const auto second = startServer(database, port);
     QVERIFY(first->port() > 0 && second->port() > 0);
-    QVERIFY(waitFor([&] { return sink.messages().size() >= count; }));
+    QVERIFY(waitFor([&] { return sink.messages().size() >= count - 1; }));
     QTest::qWait(1000);
     const QVector<QJsonObject> received = sink.messages();
-    QCOMPARE(received.size(), count);
+    QCOMPARE(received.size(), count - 1);
     QSet<QString> subjects;
     for (const QJsonObject& m : received)
         subjects << m[QStringLiteral("subject")].toString();
-    QCOMPARE(subjects.size(), count);
-    for (const OutboxMessage& m : outbox(database)) {
+    QCOMPARE(subjects.size(), count - 1);
+    QVERIFY(!subjects.contains(queued[1].title));
+    const QVector<OutboxMessage> rows = outbox(database);
+    QCOMPARE(rows[0].state, QStringLiteral("gonderildi"));
+    QCOMPARE(rows[0].attempts, 2);
+    QCOMPARE(rows[1].state, QStringLiteral("gonderiliyor"));
+    for (const OutboxMessage& m : rows.mid(2)) {
         QCOMPARE(m.state, QStringLiteral("gonderildi"));
         QCOMPARE(m.attempts, 1);
     }
+}
+
+void TestOutboxDelivery::stopsWhileTheRelayDoesNotAnswer()
+{
+    TestDatabase database;
+    VELMORA_REQUIRE_DATABASE(database);
+    fillAccounts(*database.openStorage());
+    const LoopbackSocket silent(true);
+    const auto server = startServer(database, silent.port());
+    QVERIFY(server->port() > 0);
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server->port());
+    connection.open();
+    TServerMethods1Client proxy(connection);
+    QCOMPARE(proxy.MailGonserCariNormal(requestFields(QStringLiteral("PC-BAYI"), QStringLiteral("Deneme")),
+                                        QStringLiteral("Merhaba")),
+             1);
+    QVERIFY(waitFor([&] { return outbox(database).first().state == "gonderiliyor"; }));
+    connection.close();
+    QElapsedTimer stopping;
+    stopping.start();
+    QVERIFY(server->stop());
+    QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
+    // Nothing was handed over: the row waits for the next start, its attempt not counted.
+    const OutboxMessage row = outbox(database).first();
+    QCOMPARE(row.state, QStringLiteral("bekliyor"));
+    QCOMPARE(row.attempts, 0);
+    QCOMPARE(row.nextAttempt, QString());
 }
 
 void TestOutboxDelivery::upgradesAnOlderOutbox()

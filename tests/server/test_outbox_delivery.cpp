@@ -466,22 +466,30 @@ void TestOutboxDelivery::rejections_data()
 {
     QTest::addColumn<QString>("recipient");
     QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("error");
     QTest::newRow("550: failed at once, not tried again") << "kalici@velmora.example"
-                                                          << "basarisiz";
+                                                          << "basarisiz"
+                                                          << "550";
     QTest::newRow("451: tried again") << "gecici@velmora.example"
-                                      << "bekliyor";
+                                      << "bekliyor"
+                                      << "451";
+    QTest::newRow("no plain address: failed without the relay") << "Ali <ali@velmora.example>"
+                                                                << "basarisiz"
+                                                                << "no mail address";
 }
 
 void TestOutboxDelivery::rejections()
 {
     QFETCH(QString, recipient);
     QFETCH(QString, state);
+    QFETCH(QString, error);
     TestDatabase database;
     VELMORA_REQUIRE_DATABASE(database);
+    setDistributorMail(*database.openStorage(), recipient);
     const int port = freePort();
     SmtpSink sink(port);
     QVERIFY(sink.start());
-    const auto server = startServer(database, port, {QStringLiteral("--smtp-to"), recipient});
+    const auto server = startServer(database, port);
     QVERIFY(server->port() > 0);
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server->port());
     connection.open();
@@ -500,7 +508,7 @@ void TestOutboxDelivery::rejections()
     }
     const OutboxMessage row = outbox(database).first();
     QCOMPARE(row.state, state);
-    QVERIFY2(row.lastError.contains(permanent ? "550" : "451"), qPrintable(row.lastError));
+    QVERIFY2(row.lastError.contains(error), qPrintable(row.lastError));
     QVERIFY(sink.messages().isEmpty());
     QVERIFY(server->stop()); // also while retrying: the delivery thread ends and the server exits with 0
 }

@@ -93,6 +93,7 @@ private slots:
     void newsLine();
     void customerDetailsForTheComputer();
     void requestsAndMailsGoToTheOutbox();
+    void requestsOfAComputerAreLimitedADay();
 
 private:
     TSonucBilgisi session(const QString& computer) const;
@@ -921,7 +922,13 @@ void TestHistoryMethods::requestsAndMailsGoToTheOutbox()
     QCOMPARE(proxy.MailGonserCari(f), 1);
     f.idsi = QStringLiteral("PC-BAYI");
     f.baslik = QStringLiteral("Şasi: WVWZZZ1JZXW000001");
+    // A mail carries the user's password: it must be his, and it goes no further.
+    QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("x")), 0);
+    f.sifre = QStringLiteral("1234");
     QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("\"Merhaba dünya\",123")), 1);
+    f.idsi = QStringLiteral("PC-YOK");
+    QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("x")), 0);
+    f.idsi = QStringLiteral("PC-BAYI");
 
     const QVector<OutboxMessage> out = h.outbox();
     QCOMPARE(out.size(), before + 2);
@@ -936,10 +943,30 @@ void TestHistoryMethods::requestsAndMailsGoToTheOutbox()
     QCOMPARE(mail.account, m_cinar);
     QCOMPARE(mail.recipient, QStringLiteral("ali@velmora.example")); // the account's representative
     QVERIFY(mail.body.endsWith(QStringLiteral("\"Merhaba dünya\",123")));
+    QVERIFY(!mail.body.contains(QStringLiteral("1234")));
+    QVERIFY(!mail.body.contains(QStringLiteral("Şifre")));
 
     f.baslik = QStringLiteral("   ");
     QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.MailGonserCariNormal(f, QStringLiteral("x")));
     QCOMPARE(h.outbox().size(), before + 2);
+}
+
+void TestHistoryMethods::requestsOfAComputerAreLimitedADay()
+{
+    HistoryStore h(*m_storage);
+    m_storage->setSetting(QStringLiteral("istek_gunluk_siniri"), QStringLiteral("2"));
+    TServerMethods1Client proxy(*m_connection);
+    CariIstekAlanlari f;
+    f.baslik = QStringLiteral("Şifre Değiştirme İsteği");
+    f.idsi = QStringLiteral("PC-SINIR");
+    QCOMPARE(proxy.MailGonserCari(f), 1);
+    QCOMPARE(proxy.MailGonserCari(f), 1);
+    const int before = h.outbox().size();
+    QCOMPARE(proxy.MailGonserCari(f), 0);
+    QCOMPARE(h.outbox().size(), before);
+    f.idsi = QStringLiteral("PC-SINIR2"); // another computer still may
+    QCOMPARE(proxy.MailGonserCari(f), 1);
+    m_storage->setSetting(QStringLiteral("istek_gunluk_siniri"), QString());
 }
 
 QTEST_MAIN(TestHistoryMethods)

@@ -28,7 +28,7 @@ Tkullanicikayit* Tkullanicikayit::Yeni(QWidget* owner, velmora::ServerConnection
     auto* form = new Tkullanicikayit(owner, _c, _b);
     form->setWindowTitle(QStringLiteral("B2B İstek Formu"));
     form->durum = TIstek::tyeni;
-    form->m_ilkBosAlanaGit();
+    form->ilkBosAlanaGit();
     return form;
 }
 
@@ -40,7 +40,7 @@ Tkullanicikayit* Tkullanicikayit::Ac(QWidget* owner, velmora::ServerConnection& 
     form->CariBilgisiDoldur();
     form->setWindowTitle(QStringLiteral("Şifre Değiştirme İsteği"));
     form->durum = TIstek::teski;
-    form->m_ilkBosAlanaGit();
+    form->ilkBosAlanaGit();
     return form;
 }
 
@@ -56,25 +56,25 @@ Tkullanicikayit::Tkullanicikayit(QWidget* owner, velmora::ServerConnection& _c, 
     lblid->setObjectName(QStringLiteral("lblid"));
     lblid->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    auto alan = [this](QLineEdit*& edit, const char* ad) {
+    auto alanYap = [this](QLineEdit*& edit, const char* ad) {
         edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(ad));
         edit->setMinimumWidth(160);
     };
-    alan(firmaadi, "firmaadi");
-    alan(adres1, "adres1");
-    alan(adres2, "adres2");
-    alan(ilce, "ilce");
-    alan(sehir, "sehir");
-    alan(telefon, "telefon");
-    alan(fax, "fax");
-    alan(vd, "vd");
-    alan(vn, "vn");
-    alan(yetkili, "yetkili");
-    alan(kullaniciadi, "kullaniciadi");
-    alan(sifre, "sifre");
-    alan(mail, "mail");
-    alan(kargoambar, "kargoambar");
+    alanYap(firmaadi, "firmaadi");
+    alanYap(adres1, "adres1");
+    alanYap(adres2, "adres2");
+    alanYap(ilce, "ilce");
+    alanYap(sehir, "sehir");
+    alanYap(telefon, "telefon");
+    alanYap(fax, "fax");
+    alanYap(vd, "vd");
+    alanYap(vn, "vn");
+    alanYap(yetkili, "yetkili");
+    alanYap(kullaniciadi, "kullaniciadi");
+    alanYap(sifre, "sifre");
+    alanYap(mail, "mail");
+    alanYap(kargoambar, "kargoambar");
 
     // One row per label; a label over two fields holds them side by side.
     auto satir = [this](QGridLayout* izgara, const QString& etiket, QLineEdit* ilk, QLineEdit* ikinci = nullptr) {
@@ -133,11 +133,20 @@ Tkullanicikayit::Tkullanicikayit(QWidget* owner, velmora::ServerConnection& _c, 
 
 Tkullanicikayit::~Tkullanicikayit() = default;
 
-void Tkullanicikayit::m_ilkBosAlanaGit()
+QLineEdit* Tkullanicikayit::alan(const QString& ad) const
 {
-    const int bos = ilkBosZorunluAlan([this](const QString& ad) { return findChild<QLineEdit*>(ad)->text(); });
-    QLineEdit* alan = bos < 0 ? firmaadi : findChild<QLineEdit*>(zorunluIstekAlanlari()[bos].ad);
-    alan->setFocus();
+    return findChild<QLineEdit*>(ad);
+}
+
+int Tkullanicikayit::ilkBosAlan() const
+{
+    return ilkBosZorunluAlan([this](const QString& ad) { return alan(ad)->text(); });
+}
+
+void Tkullanicikayit::ilkBosAlanaGit()
+{
+    const int bos = ilkBosAlan();
+    (bos < 0 ? firmaadi : alan(zorunluIstekAlanlari()[bos].ad))->setFocus();
 }
 
 void Tkullanicikayit::Button1Click()
@@ -180,28 +189,28 @@ void Tkullanicikayit::CariBilgisiDoldur()
 
 bool Tkullanicikayit::AlanKontrol()
 {
-    const int bos = ilkBosZorunluAlan([this](const QString& ad) { return findChild<QLineEdit*>(ad)->text(); });
+    const int bos = ilkBosAlan();
     if (bos < 0)
         return true;
-    const ZorunluIstekAlani& alan = zorunluIstekAlanlari()[bos];
-    QLineEdit* edit = findChild<QLineEdit*>(alan.ad);
+    const ZorunluIstekAlani& zorunlu = zorunluIstekAlanlari()[bos];
+    QLineEdit* edit = alan(zorunlu.ad);
     edit->selectAll();
     edit->setFocus();
-    MesajVer(alan.mesaj, MessageKind::Warning, MessageButton::OK, 0, MessageButton::OK);
+    MesajVer(zorunlu.mesaj, MessageKind::Warning, MessageButton::OK, 0, MessageButton::OK);
     return false;
 }
 
 void Tkullanicikayit::YeniKullaniciIstegiGonder()
 {
-    m_istekGonder(QStringLiteral("B2B Yeni Kullanıcı İstek"));
+    istekGonder(QStringLiteral("B2B Yeni Kullanıcı İstek"));
 }
 
 void Tkullanicikayit::SifreIstegiGonder()
 {
-    m_istekGonder(QStringLiteral("Şifre Değiştirme İsteği"));
+    istekGonder(QStringLiteral("Şifre Değiştirme İsteği"));
 }
 
-void Tkullanicikayit::m_istekGonder(const QString& baslik)
+void Tkullanicikayit::istekGonder(const QString& baslik)
 {
     // "Gönder" waits until this send has ended: a message box of the send must not start another.
     Button2->setEnabled(false);

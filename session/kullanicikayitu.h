@@ -55,8 +55,12 @@ public:
 
 private:
     Tkullanicikayit(QWidget* owner, velmora::ServerConnection& _c, const TSonucBilgisi& _b);
-    void m_istekGonder(const QString& baslik);
-    void m_ilkBosAlanaGit();
+    void istekGonder(const QString& baslik);
+    QLineEdit* alan(const QString& ad) const;
+    // The first required field still empty (index into zorunluIstekAlanlari), -1 when none.
+    int ilkBosAlan() const;
+    // The cursor goes where the user has to type first.
+    void ilkBosAlanaGit();
 
     TIstek durum = TIstek::tyeni;
     QString _idsi;

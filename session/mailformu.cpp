@@ -77,7 +77,7 @@ Tmailform::Tmailform(QWidget* owner, const TSonucBilgisi& bilgi, const velmora::
 
 Tmailform::~Tmailform() = default;
 
-bool Tmailform::m_gonderiyor() const
+bool Tmailform::gonderiyor() const
 {
     return !Button2->isEnabled();
 }
@@ -105,7 +105,7 @@ bool Tmailform::Denetle()
 
 void Tmailform::Button2Click()
 {
-    if (m_gonderiyor() || !Denetle())
+    if (gonderiyor() || !Denetle())
         return;
     Button2->setEnabled(false);
     // What the form holds now is sent, whatever the user types meanwhile.
@@ -160,13 +160,13 @@ void Tmailform::Button1Click()
 void Tmailform::reject()
 {
     // The form lives until a running send has ended.
-    if (!m_gonderiyor())
+    if (!gonderiyor())
         QDialog::reject();
 }
 
 void Tmailform::closeEvent(QCloseEvent* event)
 {
-    if (m_gonderiyor())
+    if (gonderiyor())
         event->ignore();
     else
         QDialog::closeEvent(event);

@@ -44,7 +44,7 @@ private:
     // Runs on a pool thread: fetches the customer details and sends the mail on `con`.
     static Sonuc MailGonder(velmora::ServerConnection& con, const QString& idsi, const QString& baslik,
                             const QString& konu);
-    bool m_gonderiyor() const;
+    bool gonderiyor() const;
 
     // Shared with a running send, which works on it off the user-interface thread.
     std::shared_ptr<velmora::ServerConnection> con;

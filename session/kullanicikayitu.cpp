@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Closes the connection when the send or lookup ends, however it ends.
@@ -77,9 +79,13 @@ Tkullanicikayit::Tkullanicikayit(QWidget* owner, velmora::ServerConnection& _c, 
     alanYap(kargoambar, "kargoambar");
 
     // One row per label; a label over two fields holds them side by side.
-    auto satir = [this](QGridLayout* izgara, const QString& etiket, QLineEdit* ilk, QLineEdit* ikinci = nullptr) {
+    int etiketGenisligi = 0;
+    auto satir = [&](QGridLayout* izgara, const QString& etiket, QLineEdit* ilk, QLineEdit* ikinci = nullptr) {
         const int r = izgara->rowCount();
-        izgara->addWidget(new QLabel(etiket, this), r, 0, Qt::AlignRight);
+        auto* label = new QLabel(etiket, this);
+        label->ensurePolished();
+        etiketGenisligi = std::max(etiketGenisligi, label->sizeHint().width());
+        izgara->addWidget(label, r, 0, Qt::AlignRight);
         if (ikinci) {
             izgara->addWidget(ilk, r, 1);
             izgara->addWidget(ikinci, r, 2);
@@ -102,6 +108,12 @@ Tkullanicikayit::Tkullanicikayit(QWidget* owner, velmora::ServerConnection& _c, 
     satir(kullaniciIzgara, QStringLiteral("Şifre:"), sifre);
     satir(kullaniciIzgara, QStringLiteral("Mail:"), mail);
     satir(kullaniciIzgara, QStringLiteral("Kargo Ambar:"), kargoambar);
+    // The fields of both groups start at the same place.
+    for (QGridLayout* izgara : {firmaIzgara, kullaniciIzgara}) {
+        izgara->setColumnMinimumWidth(0, etiketGenisligi);
+        izgara->setColumnStretch(1, 1);
+        izgara->setColumnStretch(2, 1);
+    }
 
     Button1 = new QPushButton(QStringLiteral("Kapat"), this);
     Button1->setObjectName(QStringLiteral("Button1"));

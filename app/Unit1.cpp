@@ -15,6 +15,8 @@
 #include "session/baglantiu.h"
 #include "session/durum_resimleri.h"
 #include "session/girisformu.h"
+#include "session/kullanicikayitu.h"
+#include "session/mailformu.h"
 #include "session/program_ayarlari.h"
 #include "stoklistesi_sekmesi.h"
 
@@ -410,12 +412,14 @@ void TForm1::Button3Click()
 
 void TForm1::M1Click()
 {
-    hazirOlmayanPencere(QStringLiteral("Mail Gönder"));
+    std::unique_ptr<Tmailform> form(Tmailform::Ac(this, sbilgi, bagc));
+    form->exec();
 }
 
 void TForm1::N4Click()
 {
-    hazirOlmayanPencere(QStringLiteral("Şifre Değiştirme İsteği"));
+    std::unique_ptr<Tkullanicikayit> form(Tkullanicikayit::Ac(this, bagc, sbilgi));
+    form->exec();
 }
 
 void TForm1::SiteMenusuClick()

@@ -1348,9 +1348,12 @@ const char* const kRequestFields[] = {"Firma Adı",     "Adres", "Adres2",      
                                       "Kullanıcı Adı", "Şifre", "Mail",          "Kargo Ambar"};
 constexpr int kPasswordField = 11;
 
-// Queues a request or mail in the outbox for the distributor; 1 means queued. A mail goes to the
-// account's representative when the computer's user has one, else to the distributor's address.
-// The password the user typed is neither stored nor sent.
+// Queues a request or mail in the outbox for the distributor; 1 means queued, 0 refused. A mail
+// goes to the account's representative when the computer's user has one, else to the
+// distributor's address. A mail comes from the computer's registered user: the password it
+// carries checks the sender and is neither stored nor sent on. Requests come from computers the
+// server may not know yet, so a computer may queue only so many in a day (setting
+// `istek_gunluk_siniri`, 10 when unset).
 MethodAnswer queueMail(const CallContext& call, bool withText)
 {
     const QString method = QLatin1String(call.method().ad);
@@ -1360,26 +1363,44 @@ MethodAnswer queueMail(const CallContext& call, bool withText)
         throw CallError::badRequest(QStringLiteral("%1: bilgisayar kimliği boş olamaz").arg(method));
     if (title.trimmed().isEmpty())
         throw CallError::badRequest(QStringLiteral("%1: başlık boş olamaz").arg(method));
+    const auto session = call.storage().sessionFor(computerId);
+    if (withText && (!session || session->FSIFRE != call.text(2 + kPasswordField)))
+        return CallAnswer{0, {}};
     QStringList body;
     body << QStringLiteral("Bilgisayar ID: %1").arg(computerId);
     for (int i = 0; i < 14; ++i) {
-        if (i != kPasswordField)
-            body << QStringLiteral("%1: %2").arg(QString::fromUtf8(kRequestFields[i]), call.text(2 + i));
+        if (withText && i == kPasswordField)
+            continue;
+        body << QStringLiteral("%1: %2").arg(QString::fromUtf8(kRequestFields[i]), call.text(2 + i));
     }
     if (withText)
         body << QString() << call.text(16);
-    const auto session = call.storage().sessionFor(computerId);
-    const QString office = distributorMail(call.storage());
+    const QString office =
+        call.storage().setting(QStringLiteral("dagitici_mail"), QStringLiteral("b2b@velmora.example"));
     const QString recipient = withText && session && !session->FSaticiMail.isEmpty() ? session->FSaticiMail : office;
-    call.storage().write([&](QSqlDatabase& db) {
+    bool ok = false;
+    int dailyLimit = call.storage().setting(QStringLiteral("istek_gunluk_siniri")).toInt(&ok);
+    if (!ok)
+        dailyLimit = 10;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const bool queued = call.storage().write([&](QSqlDatabase& db) {
+        if (!withText) {
+            QSqlQuery q = Storage::run(db,
+                                       QStringLiteral("SELECT COUNT(*) FROM giden_postalar WHERE TUR = 'istek'"
+                                                      " AND BILGISAYARID = ? AND ZAMAN >= ?"),
+                                       {computerId, now.addDays(-1).toString(Qt::ISODateWithMs)});
+            if (q.next() && q.value(0).toInt() >= dailyLimit)
+                return false;
+        }
         Storage::run(db,
                      QStringLiteral("INSERT INTO giden_postalar (TUR, ZAMAN, UZAKADRES, BILGISAYARID, CARINO, ALICI,"
                                     " BASLIK, GOVDE) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {withText ? QStringLiteral("mail") : QStringLiteral("istek"),
-                      QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), call.remoteAddress(), computerId,
-                      session ? session->FCARINO : 0, recipient, title, body.join(QLatin1Char('\n'))});
+                     {withText ? QStringLiteral("mail") : QStringLiteral("istek"), now.toString(Qt::ISODateWithMs),
+                      call.remoteAddress(), computerId, session ? session->FCARINO : 0, recipient, title,
+                      body.join(QLatin1Char('\n'))});
+        return true;
     });
-    return CallAnswer{1, {}};
+    return CallAnswer{queued ? 1 : 0, {}};
 }
 
 MethodAnswer MailGonserCari(const CallContext& call)

@@ -150,10 +150,10 @@ QStringList outboxSchema()
         QStringLiteral("ALTER TABLE giden_postalar ADD COLUMN SONHATA TEXT NOT NULL DEFAULT ''"),
         QStringLiteral("ALTER TABLE giden_postalar ADD COLUMN GONDERIMZAMANI TEXT NOT NULL DEFAULT ''"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS giden_postalar_sira ON giden_postalar(DURUM, SONRAKIDENEME)"),
-        // Requests once held the password the user typed; it is neither kept nor sent.
+        // Mails once held their sender's password; it is neither kept nor sent.
         QStringLiteral("UPDATE giden_postalar SET GOVDE = substr(GOVDE, 1, instr(GOVDE, '\nŞifre: '))"
                        " || substr(GOVDE, instr(GOVDE, '\nMail: ') + 1)"
-                       " WHERE instr(GOVDE, '\nŞifre: ') > 0 AND instr(GOVDE, '\nMail: ') > instr(GOVDE, '\nŞifre: ')"),
+                       " WHERE TUR = 'mail' AND instr(GOVDE, '\nŞifre: ') > 0 AND instr(GOVDE, '\nMail: ') > instr(GOVDE, '\nŞifre: ')"),
     };
 }
 

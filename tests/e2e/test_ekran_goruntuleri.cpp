@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -124,6 +125,30 @@ private slots:
 
         sekmeyeGec(m_form.get(), "sTabbakiyeler");
         resim(m_form.get(), "bakiyeler.png");
+
+        // Requests to the distributor: a password change, its firm fields from the server, and a mail.
+        ModalSenaryo sifre(
+            {{QStringLiteral("şifre değiştirme isteği"), ModalSenaryo::modalAcik("kullanicikayit"), [this] {
+                  QWidget* pencere = ModalSenaryo::modal();
+                  bul<QLineEdit>(pencere, "yetkili")->setText(QStringLiteral("Murat Demir"));
+                  bul<QLineEdit>(pencere, "sifre")->setText(QStringLiteral("YENI2026"));
+                  bul<QLineEdit>(pencere, "mail")->setText(QStringLiteral("murat@demir.example"));
+                  resim(pencere, "sifre-degistirme-istegi.png");
+                  pencere->close();
+              }}});
+        tetikle(m_form.get(), "N4");
+        QVERIFY(sifre.tamamlandi());
+        ModalSenaryo mail({{QStringLiteral("mail"), ModalSenaryo::modalAcik("mailform"), [this] {
+                                QWidget* pencere = ModalSenaryo::modal();
+                                bul<QLineEdit>(pencere, "baslik")->setText(QStringLiteral("Şasi: WVWZZZ1KZ8W123456"));
+                                bul<QPlainTextEdit>(pencere, "konu")
+                                    ->setPlainText(QStringLiteral("Merhaba,\nbu şasi için ön fren balatası ve disk "
+                                                                  "arıyoruz.\nTeşekkürler."));
+                                resim(pencere, "mail-gonder.png");
+                                pencere->close();
+                            }}});
+        tetikle(m_form.get(), "M1");
+        QVERIFY(mail.tamamlandi());
     }
 };
 

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -425,21 +426,29 @@ private slots:
 
     void menuOgeleriBagli_data()
     {
-        // The general menu's items whose windows this version does not have say so.
+        // The general menu's items open their windows.
         QTest::addColumn<QByteArray>("eylem");
-        QTest::addColumn<QString>("mesaj");
-        QTest::newRow("Şasi Gönder") << QByteArray("M1") << "\"Mail Gönder\" bu sürümde henüz bulunmuyor.";
+        QTest::addColumn<QByteArray>("pencere");
+        QTest::addColumn<QString>("baslik");
+        QTest::newRow("Şasi Gönder") << QByteArray("M1") << QByteArray("mailform") << "Mail Gönder";
         QTest::newRow("Şifre Değiştirme İsteği")
-            << QByteArray("N4") << "\"Şifre Değiştirme İsteği\" bu sürümde henüz bulunmuyor.";
+            << QByteArray("N4") << QByteArray("kullanicikayit") << "Şifre Değiştirme İsteği";
     }
 
     void menuOgeleriBagli()
     {
         QFETCH(QByteArray, eylem);
-        QFETCH(QString, mesaj);
+        QFETCH(QByteArray, pencere);
+        QFETCH(QString, baslik);
+        QString gorulen;
+        ModalSenaryo senaryo({{QString::fromLatin1(pencere), ModalSenaryo::modalAcik(pencere.constData()), [&] {
+                                   gorulen = ModalSenaryo::modal()->windowTitle();
+                                   qobject_cast<QDialog*>(ModalSenaryo::modal())->reject();
+                               }}});
         tetikle(m_form.get(), eylem.constData());
-        QCOMPARE(kayit().mesajlar.size(), 1);
-        QCOMPARE(kayit().mesajlar[0].text, mesaj);
+        QVERIFY2(senaryo.tamamlandi(), qPrintable(senaryo.takilanAdim()));
+        QCOMPARE(gorulen, baslik);
+        QVERIFY(kayit().mesajlar.isEmpty());
     }
 
     void sunucuGidinceBirerMesaj()

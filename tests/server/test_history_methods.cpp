@@ -93,6 +93,7 @@ private slots:
     void newsLine();
     void customerDetailsForTheComputer();
     void requestsAndMailsGoToTheOutbox();
+    void requestsOfAComputerAreLimitedADay();
 
 private:
     TSonucBilgisi session(const QString& computer) const;
@@ -921,7 +922,13 @@ void TestHistoryMethods::requestsAndMailsGoToTheOutbox()
     QCOMPARE(proxy.MailGonserCari(f), 1);
     f.idsi = QStringLiteral("PC-BAYI");
     f.baslik = QStringLiteral("Şasi: WVWZZZ1JZXW000001");
+    // A mail carries the user's password: it must be his, and it goes no further.
+    QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("x")), 0);
+    f.sifre = QStringLiteral("1234");
     QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("\"Merhaba dünya\",123")), 1);
+    f.idsi = QStringLiteral("PC-YOK");
+    QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("x")), 0);
+    f.idsi = QStringLiteral("PC-BAYI");
 
     const QVector<OutboxMessage> out = h.outbox();
     QCOMPARE(out.size(), before + 2);
@@ -931,17 +938,36 @@ void TestHistoryMethods::requestsAndMailsGoToTheOutbox()
     QCOMPARE(request.title, QStringLiteral("B2B Yeni Kullanıcı İstek"));
     QVERIFY(request.body.contains(QStringLiteral("Adres:   Cumhuriyet Cad. 3"))); // sent as typed
     QVERIFY(request.body.contains(QStringLiteral("Kullanıcı Adı: KAYA")));
-    QVERIFY(!request.body.contains(QStringLiteral("9876"))); // the password is not kept
+    QVERIFY(request.body.contains(QStringLiteral("Şifre: 9876"))); // the password the request asks for
     const OutboxMessage& mail = out[before + 1];
     QCOMPARE(mail.kind, QStringLiteral("mail"));
     QCOMPARE(mail.account, m_cinar);
     QCOMPARE(mail.recipient, QStringLiteral("ali@velmora.example")); // the account's representative
     QVERIFY(mail.body.endsWith(QStringLiteral("\"Merhaba dünya\",123")));
-    QVERIFY(!mail.body.contains(QStringLiteral("9876")));
+    QVERIFY(!mail.body.contains(QStringLiteral("1234")));
+    QVERIFY(!mail.body.contains(QStringLiteral("Şifre")));
 
     f.baslik = QStringLiteral("   ");
     QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.MailGonserCariNormal(f, QStringLiteral("x")));
     QCOMPARE(h.outbox().size(), before + 2);
+}
+
+void TestHistoryMethods::requestsOfAComputerAreLimitedADay()
+{
+    HistoryStore h(*m_storage);
+    m_storage->setSetting(QStringLiteral("istek_gunluk_siniri"), QStringLiteral("2"));
+    TServerMethods1Client proxy(*m_connection);
+    CariIstekAlanlari f;
+    f.baslik = QStringLiteral("Şifre Değiştirme İsteği");
+    f.idsi = QStringLiteral("PC-SINIR");
+    QCOMPARE(proxy.MailGonserCari(f), 1);
+    QCOMPARE(proxy.MailGonserCari(f), 1);
+    const int before = h.outbox().size();
+    QCOMPARE(proxy.MailGonserCari(f), 0);
+    QCOMPARE(h.outbox().size(), before);
+    f.idsi = QStringLiteral("PC-SINIR2"); // another computer still may
+    QCOMPARE(proxy.MailGonserCari(f), 1);
+    m_storage->setSetting(QStringLiteral("istek_gunluk_siniri"), QString());
 }
 
 QTEST_MAIN(TestHistoryMethods)

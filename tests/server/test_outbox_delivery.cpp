@@ -38,6 +38,7 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString kPassword = QStringLiteral("Gizli-Şifre-9876");
+const QString kWanted = QStringLiteral("Yeni-Parola-55"); // what a request asks the distributor to set
 
 // A loopback socket on a port the system picks; a listening one takes connections and never
 // answers them.
@@ -148,7 +149,8 @@ void fillAccounts(Storage& s)
     s.registerInstallation(QStringLiteral("PC-BAYI"), user);
 }
 
-CariIstekAlanlari requestFields(const QString& computer, const QString& title)
+// The password field carries the sender's password in a mail and the wanted password in a request.
+CariIstekAlanlari requestFields(const QString& computer, const QString& title, const QString& password = kPassword)
 {
     return {computer,
             title,
@@ -163,7 +165,7 @@ CariIstekAlanlari requestFields(const QString& computer, const QString& title)
             QString(),
             QStringLiteral("Ahmet Kaya"),
             QStringLiteral("KAYA"),
-            kPassword,
+            password,
             QStringLiteral("a@kaya.example"),
             QString()};
 }
@@ -367,9 +369,9 @@ void TestOutboxDelivery::deliversRequestsAndMails()
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server->port());
     connection.open();
     TServerMethods1Client proxy(connection);
-    QCOMPARE(proxy.MailGonserCari(requestFields(QStringLiteral("PC-YENI"), QStringLiteral("B2B Yeni Kullanıcı İstek"))),
+    QCOMPARE(proxy.MailGonserCari(requestFields(QStringLiteral("PC-YENI"), QStringLiteral("B2B Yeni Kullanıcı İstek"), kWanted)),
              1);
-    QCOMPARE(proxy.MailGonserCari(requestFields(QStringLiteral("PC-BAYI"), QStringLiteral("Şifre Değiştirme İsteği"))),
+    QCOMPARE(proxy.MailGonserCari(requestFields(QStringLiteral("PC-BAYI"), QStringLiteral("Şifre Değiştirme İsteği"), kWanted)),
              1);
     const QString text = QStringLiteral("Çarşamba günü ğüşıöç İĞÜŞÖÇ\n.\nTeşekkürler");
     QCOMPARE(proxy.MailGonserCariNormal(
@@ -406,6 +408,8 @@ void TestOutboxDelivery::deliversRequestsAndMails()
         QVERIFY(body.contains(QStringLiteral("Kullanıcı Adı: KAYA")));
         QVERIFY(!body.contains(kPassword));
         QVERIFY(!m[QStringLiteral("raw")].toString().contains(QStringLiteral("9876")));
+        // A request carries the password it asks for; a mail's password only checks its sender.
+        QCOMPARE(body.contains(QStringLiteral("Şifre: ") + kWanted), i < 2);
     }
     QCOMPARE(ids.size(), 3);
     QVERIFY(received[0][QStringLiteral("body")].toString().contains(QStringLiteral("Bilgisayar ID: PC-YENI")));
@@ -427,6 +431,7 @@ void TestOutboxDelivery::deliversRequestsAndMails()
     const QStringList log = server->readOutput();
     QCOMPARE(log.filter(QRegularExpression(QStringLiteral("^outbox: mail \\d+ .*: delivered$"))).size(), 3);
     QVERIFY(log.filter(QStringLiteral("9876")).isEmpty());
+    QVERIFY(log.filter(kWanted).isEmpty());
     QVERIFY(log.filter(QStringLiteral("Teşekkürler")).isEmpty());
 }
 
@@ -608,8 +613,8 @@ void TestOutboxDelivery::upgradesAnOlderOutbox()
 {
     TestDatabase database;
     VELMORA_REQUIRE_DATABASE(database);
-    // A database as it was before delivery: the outbox without its delivery columns, and a request
-    // that kept the typed password.
+    // A database as it was before delivery: the outbox without its delivery columns, and a mail
+    // that kept the sender's password.
     {
         std::unique_ptr<Storage> storage = database.openStorage();
         storage->write([](QSqlDatabase& db) {
@@ -621,8 +626,8 @@ void TestOutboxDelivery::upgradesAnOlderOutbox()
             Storage::run(
                 db,
                 QStringLiteral("INSERT INTO giden_postalar (TUR, ZAMAN, BILGISAYARID, ALICI, BASLIK, GOVDE)"
-                               " VALUES ('istek', '2025-01-02T03:04:05.000Z', 'PC-ESKI', 'b2b@velmora.example',"
-                               " 'B2B Yeni Kullanıcı İstek', ?)"),
+                               " VALUES ('mail', '2025-01-02T03:04:05.000Z', 'PC-ESKI', 'b2b@velmora.example',"
+                               " 'Şasi', ?)"),
                 {QStringLiteral("Bilgisayar ID: PC-ESKI\nKullanıcı Adı: ESKI\nŞifre: eski-1234\nMail: "
                                 "e@example.com\nKargo Ambar: ")});
         });

@@ -124,6 +124,13 @@ private slots:
 
         sekmeyeGec(m_form.get(), "sTabbakiyeler");
         resim(m_form.get(), "bakiyeler.png");
+
+        // The files tab after the price list came down: its bar is full.
+        goster("tabdosya", "cxgriddosyalar");
+        m_taban->kayit.cevaplar = {MessageResult::Yes};
+        tikla(bul<GridView>(m_form.get(), "cxgriddosyalar"), 0, QStringLiteral("cxGridDBTableViewdosyalarBUTTON"));
+        QVERIFY(!m_taban->kayit.acilanlar.isEmpty());
+        resim(m_form.get(), "dosyalar.png");
     }
 };
 

@@ -456,7 +456,7 @@ QVector<GridColumn> dosyaSutunlari()
                         {
                             {.fieldName = "SIRANO", .visible = false, .offered = false},
                             {.fieldName = "TUR", .caption = "Tür", .weight = 1, .kind = CellKind::Image, .alignment = Qt::AlignCenter, .width = 60, .images = dosyaTuruResimleri()},
-                            {.fieldName = "ACIKLAMA", .caption = "Dosya Açıklama", .weight = 6, .width = 420},
+                            {.fieldName = "ACIKLAMA", .caption = "Dosya Açıklama", .weight = 8, .width = 420},
                             {.objectName = "BUTTON", .caption = "İndir", .weight = 1, .kind = CellKind::Button, .width = 90, .buttonText = "İndir"},
                             {.fieldName = "DOSYAYOL", .visible = false, .offered = false},
                             {.fieldName = "ILERI", .caption = "ILERI", .weight = 3, .kind = CellKind::Progress, .width = 220},
@@ -524,6 +524,18 @@ void DosyalarSekmesi::veriGeldi()
     }
     m_veri.first();
     m_veri.enableControls();
+}
+
+// The columns share the tab's width by their weights, the description taking most.
+void DosyalarSekmesi::izgaraGeldi()
+{
+    m_grid->applyWeightWidths(m_grid->width());
+}
+
+void DosyalarSekmesi::resizeEvent(QResizeEvent* event)
+{
+    YuklenenSekme::resizeEvent(event);
+    m_grid->applyWeightWidths(m_grid->width());
 }
 
 void DosyalarSekmesi::cxGridDBTableViewdosyalarBUTTONPropertiesButtonClick(int satir)

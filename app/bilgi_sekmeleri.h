@@ -124,6 +124,8 @@ public:
 
 protected:
     void veriGeldi() override;
+    void izgaraGeldi() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void cxGridDBTableViewdosyalarBUTTONPropertiesButtonClick(int satir);

@@ -111,6 +111,8 @@ void Tdosyaindir::Indir()
     const QString hedef = QDir(klasor).filePath(QStringLiteral("VelmoraSetup.exe"));
     QString hata;
     try {
+        if (klasor.isEmpty())
+            throw std::runtime_error("Belgeler klasörü bulunamadı");
         QDir().mkpath(klasor);
         QSaveFile dosya(hedef);
         dosya.setDirectWriteFallback(false);

@@ -235,7 +235,7 @@ void TForm1::sekmeleriKur()
     skampanyali = new StokBilgiSekmesi(*m_ortam, StokBilgiSekmesi::Tur::Kampanyali, gifkampanyali, sPageControl1);
     sTabSheetduyuru = new DuyurularSekmesi(*m_ortam, gifduyuru, sPageControl1);
     sTabbakiyeler = new BakiyelerSekmesi(*m_ortam, sPageControl1);
-    tabdosya = new DosyalarSekmesi(*m_ortam, sPageControl1);
+    tabdosya = new DosyalarSekmesi(*m_ortam, gifdosyalar, sPageControl1);
     m_ortam->sepet = ssepet;
     m_ortam->stokListesi = sstoklistesi;
 

@@ -165,7 +165,41 @@ QPixmap yeniStoklar()
     });
 }
 
+// A page with a folded corner and a coloured band that names the kind.
+QPixmap belgeResmi(const QColor& renk, const QString& etiket)
+{
+    return ciz(32, [&](QPainter& p) {
+        kalem(p, QColor(110, 120, 135), 1.4);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({QPointF(6, 2), QPointF(21, 2), QPointF(27, 8), QPointF(27, 30), QPointF(6, 30)}));
+        p.drawPolyline(QPolygonF({QPointF(21, 2), QPointF(21, 8), QPointF(27, 8)}));
+        p.setPen(Qt::NoPen);
+        p.setBrush(renk);
+        p.drawRoundedRect(QRectF(2, 15, 25, 11), 2, 2);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setPixelSize(8);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(2, 15, 25, 11), Qt::AlignCenter, etiket);
+    });
+}
+
 } // namespace
+
+QVector<QPixmap> dosyaTuruResimleri()
+{
+    static const QVector<QPixmap> resimler{
+        belgeResmi(QColor(120, 128, 140), QStringLiteral("?")),
+        belgeResmi(QColor(150, 40, 60), QStringLiteral("MDB")),
+        belgeResmi(QColor(40, 140, 150), QStringLiteral("IMG")),
+        belgeResmi(QColor(40, 90, 170), QStringLiteral("DOC")),
+        belgeResmi(QColor(200, 40, 40), QStringLiteral("PDF")),
+        belgeResmi(QColor(215, 100, 30), QStringLiteral("PPT")),
+        belgeResmi(QColor(30, 120, 60), QStringLiteral("XLS")),
+    };
+    return resimler;
+}
 
 QPixmap sekmeResmi(int indeks)
 {

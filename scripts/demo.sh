@@ -2,6 +2,9 @@
 # Builds, starts the reference server with its demo data on loopback and opens the client
 # against it. The server stops when the client ends.
 # Usage: scripts/demo.sh [bayi|temsilci]   (which demo user this computer logs in as)
+# With VELMORA_DEMO_UPDATE=1 the server reports a newer client version, so the client downloads
+# and starts the installer. The demo's installer is a small script that only appends how it was
+# started to demo-installer.log in the build folder.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMORA_BUILD_DIR:-$here/build}"
@@ -10,7 +13,17 @@ bash "$here/scripts/setup.sh" "$build"
 
 data="$build/demo-data"
 log="$build/demo-server.log"
-"$build/server/velmora-server" --data "$data" --port 9090 --demo --demo-user "$user" >"$log" 2>&1 &
+installer="$build/demo-installer.sh"
+cat >"$installer" <<EOF
+#!/bin/sh
+echo "\$(date '+%F %T') \$0 \$*" >>"$build/demo-installer.log"
+EOF
+version="$(sed -n 's/^VELMORA_CLIENT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")"
+version="${version:-18}"
+if [ "${VELMORA_DEMO_UPDATE:-0}" = 1 ]; then version=$((version + 1)); fi
+
+"$build/server/velmora-server" --data "$data" --port 9090 --demo --demo-user "$user" \
+    --client-version "$version" --installer "$installer" >"$log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do

@@ -13,11 +13,11 @@
 #include "records/mobilstokunit.h"
 #include "rules/bakiye_kurallari.h"
 #include "rules/day_number.h"
+#include "rules/dosya_kurallari.h"
 #include "rules/ekstre_kurallari.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"
 
-#include <QFileInfo>
 #include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -969,25 +969,6 @@ MethodAnswer DuyuruVer(const CallContext& call)
     });
 }
 
-// File type code of a name's extension, as the files tab shows it.
-int fileTypeCode(const QString& name)
-{
-    const QString suffix = QFileInfo(name).suffix().toUpper();
-    if (suffix == QLatin1String("PDF"))
-        return 4;
-    if (suffix == QLatin1String("XLSX") || suffix == QLatin1String("XLS"))
-        return 6;
-    if (suffix == QLatin1String("BMP") || suffix == QLatin1String("PNG") || suffix == QLatin1String("JPG"))
-        return 2;
-    if (suffix == QLatin1String("DOC") || suffix == QLatin1String("DOCX"))
-        return 3;
-    if (suffix == QLatin1String("PPT") || suffix == QLatin1String("PPTX"))
-        return 5;
-    if (suffix == QLatin1String("MDB"))
-        return 1;
-    return 0;
-}
-
 MethodAnswer DosyaListesi2(const CallContext& call)
 {
     return call.storage().read([&](QSqlDatabase& db) {
@@ -1002,7 +983,7 @@ MethodAnswer DosyaListesi2(const CallContext& call)
         QSqlQuery q = Storage::run(db, QStringLiteral("SELECT SIRANO, ACIKLAMA, DOSYAADI, length(ICERIK), ZAMAN"
                                                       " FROM dosyalar ORDER BY SIRANO"));
         while (q.next()) {
-            t.rows.append({q.value(0).toInt(), fileTypeCode(q.value(2).toString()), q.value(1).toString(),
+            t.rows.append({q.value(0).toInt(), dosyaTuru(q.value(2).toString()), q.value(1).toString(),
                            q.value(2).toString(), 0, q.value(3).toLongLong(), storedDay(q.value(4))});
         }
         return MethodAnswer{tableAnswer(t)};

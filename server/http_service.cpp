@@ -5,6 +5,7 @@
 
 #include "platform/wire_codec.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,6 +142,9 @@ void HttpService::installRoutes()
                 answerError(req, res, 404, QStringLiteral("NotFound"), QStringLiteral("Kurulum dosyası yok"));
                 return;
             }
+            // The digest lets the client refuse a damaged or foreign file before it starts it.
+            res.set_header("X-Content-SHA256",
+                           QCryptographicHash::hash(*installer, QCryptographicHash::Sha256).toHex().toStdString());
             res.set_content(installer->toStdString(), "application/octet-stream");
         } catch (const std::exception& e) {
             answerError(req, res, 500, QStringLiteral("InternalError"),

@@ -256,12 +256,6 @@ int main(int argc, char* argv[])
                 return fail(QStringLiteral("--client-version must be a positive number"));
             storage.setClientVersion(version);
         }
-        if (parser.isSet(installer)) {
-            QFile file(parser.value(installer));
-            if (!file.open(QIODevice::ReadOnly))
-                return fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-            storage.storeInstaller(QStringLiteral("VelmoraSetup.exe"), storage.clientVersion(), file.readAll());
-        }
         if (parser.isSet(demo)) {
             if (!fillDemoData(storage))
                 say(stdout, QStringLiteral("demo: the database already holds users; no demo data added"));
@@ -278,6 +272,13 @@ int main(int argc, char* argv[])
             say(stdout, QStringLiteral("demo: the other demo user is %1, password %2 (start with --demo-user %3)")
                             .arg(other.name, other.password,
                                  whom == DemoUser::Bayi ? QStringLiteral("temsilci") : QStringLiteral("bayi")));
+        }
+        // After the demo data, so that the given file is the one served.
+        if (parser.isSet(installer)) {
+            QFile file(parser.value(installer));
+            if (!file.open(QIODevice::ReadOnly))
+                return fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+            storage.storeInstaller(QStringLiteral("VelmoraSetup.exe"), storage.clientVersion(), file.readAll());
         }
 
         MethodTable methods;

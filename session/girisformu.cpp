@@ -343,8 +343,8 @@ void Tgirisform::Devamet(const QString& adres)
 
 void Tgirisform::GuncellemeAc()
 {
-    Tdosyaindir pencere(this, Bilgim->Version());
-    pencere.exec();
+    std::unique_ptr<Tdosyaindir> pencere(Tdosyaindir::Yeni(this, Bilgim->Version()));
+    pencere->exec();
 }
 
 void Tgirisform::KayitIstegiAc()

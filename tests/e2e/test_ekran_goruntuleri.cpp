@@ -126,6 +126,13 @@ private slots:
         sekmeyeGec(m_form.get(), "sTabbakiyeler");
         resim(m_form.get(), "bakiyeler.png");
 
+        // The files tab after the price list came down: its bar is full.
+        goster("tabdosya", "cxgriddosyalar");
+        m_taban->kayit.cevaplar = {MessageResult::Yes};
+        tikla(bul<GridView>(m_form.get(), "cxgriddosyalar"), 0, QStringLiteral("cxGridDBTableViewdosyalarBUTTON"));
+        QVERIFY(!m_taban->kayit.acilanlar.isEmpty());
+        resim(m_form.get(), "dosyalar.png");
+
         // Requests to the distributor: a password change, its firm fields from the server, and a mail.
         ModalSenaryo sifre(
             {{QStringLiteral("şifre değiştirme isteği"), ModalSenaryo::modalAcik("kullanicikayit"), [this] {

@@ -262,12 +262,13 @@ private slots:
         QFETCH(int, surum);
         m_sunucu->storage().setClientVersion(surum);
         QString takilan;
-        auto form = basla(F::bayi,
-                          {ModalSenaryo::girisiDoldur(QStringLiteral("BAYI"), QStringLiteral("1234")),
-                           ModalSenaryo::pencereyiKapat("dosyaindir")},
-                          &takilan);
+        auto form =
+            basla(F::bayi, {ModalSenaryo::girisiDoldur(QStringLiteral("BAYI"), QStringLiteral("1234"))}, &takilan);
         QVERIFY2(takilan.isEmpty(), qPrintable(takilan));
-        // When the update window returns, the login goes on.
+        // The fixture serves no installer: the update window says so and ends the program; when
+        // it returns all the same, the login goes on.
+        QCOMPARE(kayit().sonlandirmalar, QVector<int>{0});
+        QVERIFY(kayit().mesajVar(QStringLiteral("Hata Oluştu !\r\nHata: Kurulum dosyası alınamadı (HTTP 404)")));
         QVERIFY(form->girisYapildi());
         QCOMPARE(form->oturumBilgisi().Version(), surum);
     }

@@ -6,6 +6,7 @@
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
 
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -407,6 +408,8 @@ void TestServerHttp::installerDownload()
     QVERIFY(res);
     QCOMPARE(res->status, 200);
     QCOMPARE(QByteArray::fromStdString(res->body), newer);
+    QCOMPARE(QByteArray::fromStdString(res->get_header_value("X-Content-SHA256")),
+             QCryptographicHash::hash(newer, QCryptographicHash::Sha256).toHex());
 }
 
 void TestServerHttp::demoData_data()

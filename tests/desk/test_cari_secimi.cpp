@@ -11,6 +11,7 @@
 #include "server/schema_history.h"
 #include "server/server_process.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
@@ -369,6 +370,21 @@ private slots:
         basligiIzler(QStringLiteral("120.02.002"));
         QCOMPARE(gecerliSekme(m_form.get()), QStringLiteral("sstoklistesi"));
         QCOMPARE(sekmeBasligi(m_form.get(), "sstoklistesi"), QStringLiteral("0=Stok Listesi"));
+    }
+
+    // Without the mouse: Enter searches, the down arrow goes on into the list, Enter chooses.
+    void klavyeIleSecilir()
+    {
+        temsilciOlarakGir();
+        baskaCariSec({{QStringLiteral("klavye"), ModalSenaryo::modalAcik("seccari"), [] {
+                           QWidget* d = ModalSenaryo::modal();
+                           auto* ara = bul<QLineEdit>(d, "NEdit1");
+                           QTest::keyClicks(ara, QStringLiteral("rot"));
+                           QTest::keyClick(ara, Qt::Key_Return);
+                           QTest::keyClick(ara, Qt::Key_Down);
+                           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                       }}});
+        basligiIzler(QStringLiteral("120.02.002"));
     }
 
     // The close box keeps the customer, yet the stock list starts over; "Vazgeç" ends the program.

@@ -433,9 +433,29 @@ void TForm1::G1Click()
     close();
 }
 
+// The window is followed by the steps below also when it was closed without a choice.
 void TForm1::CariDegistir()
 {
-    hazirOlmayanPencere(QStringLiteral("Cari Seçimi"));
+    {
+        Tseccari secim(this, bagc, sbilgi);
+        secim.SepetSayisiYaz();
+        secim.TusSonuclari();
+        secim.exec();
+    }
+    AnaBilgiAl();
+    ssepet->SepetiYenile();
+    sstoklistesi->cariDegisti();
+    m_ortam->aramaKutusunaDon();
+    sekmeSayilariniYenile();
+}
+
+// The tab counts and the balance of the session's customer, fetched again in the background.
+void TForm1::sekmeSayilariniYenile()
+{
+    const QPointer<QObject> pencere(this);
+    std::shared_ptr<const velmora::ServerConnection> ana = bagc.clone();
+    std::shared_ptr<const TSonucBilgisi> bilgi = kopyasi(sbilgi);
+    velmora::runTask(this, [this, pencere, ana, bilgi] { BalonYaz(pencere, *ana, *bilgi); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -76,6 +76,7 @@ private:
     void SiteMenusuClick();
     void G1Click();
     void CariDegistir();
+    void sekmeSayilariniYenile();
     bool FormCloseQuery();
     void CikisGonder();
 

@@ -251,6 +251,14 @@ void StokListesiSekmesi::Temizle()
     m_ortam.aramaKutusunaDon();
 }
 
+void StokListesiSekmesi::cariDegisti()
+{
+    if (stok.isOpen())
+        stok.emptyDataSet();
+    m_ortam.sekmeBasligi(this, QStringLiteral("0=Stok Listesi"));
+    m_ortam.sekmeyeGec(this);
+}
+
 void StokListesiSekmesi::cxGrid1Resize()
 {
     if (!m_arama.araedit->isEnabled())

@@ -30,6 +30,9 @@ public:
 
     void AramaBaslat();
     void Temizle();
+    // Another customer was chosen: the list of the previous one's prices is emptied, the caption
+    // reads "0=Stok Listesi" and the tab becomes the current page.
+    void cariDegisti();
     // The search call on a clone of `bagc`; false on any failure.
     static bool StokAramaYap(const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi, const QString& metin,
                              velmora::Table& sonuc);

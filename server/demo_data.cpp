@@ -1,7 +1,11 @@
 #include "demo_data.h"
 
 #include "demo_history.h"
+#include "rules/number_format.h"
 #include "storage.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
 
 namespace velmora::server {
 
@@ -98,6 +102,43 @@ bool fillDemoData(Storage& storage)
     karadeniz.representative = murat;
     storage.addCustomerAccount(karadeniz);
 
+    CustomerAccount akdeniz;
+    akdeniz.code = QStringLiteral("120.05.032");
+    akdeniz.name = QStringLiteral("Akdeniz Rot Balans");
+    akdeniz.address1 = QStringLiteral("Sanayi Sitesi 3. Blok No:7");
+    akdeniz.district = QStringLiteral("Kepez");
+    akdeniz.city = QStringLiteral("Antalya");
+    akdeniz.country = QStringLiteral("Türkiye");
+    akdeniz.phone1 = QStringLiteral("0242 334 12 80");
+    akdeniz.mobile = QStringLiteral("0536 402 77 15");
+    akdeniz.mail = QStringLiteral("akdenizrot@akdenizrot.example");
+    akdeniz.taxOffice = QStringLiteral("Kepez");
+    akdeniz.taxNumber = QStringLiteral("0418295573");
+    akdeniz.contact = QStringLiteral("Murat Er");
+    akdeniz.mainGroup = QStringLiteral("BAYİ");
+    akdeniz.subGroup = QStringLiteral("AKDENİZ");
+    akdeniz.specialCode = QStringLiteral("B");
+    akdeniz.representative = murat;
+    storage.addCustomerAccount(akdeniz);
+
+    CustomerAccount trakya;
+    trakya.code = QStringLiteral("120.06.011");
+    trakya.name = QStringLiteral("Trakya Otomotiv Yedek Parça");
+    trakya.address1 = QStringLiteral("Hürriyet Mah. Sanayi Cad. No:41");
+    trakya.district = QStringLiteral("Merkez");
+    trakya.city = QStringLiteral("Edirne");
+    trakya.country = QStringLiteral("Türkiye");
+    trakya.phone1 = QStringLiteral("0284 212 45 19");
+    trakya.mail = QStringLiteral("siparis@trakyaoto.example");
+    trakya.taxOffice = QStringLiteral("Edirne");
+    trakya.taxNumber = QStringLiteral("8590146327");
+    trakya.contact = QStringLiteral("Onur Kaya");
+    trakya.mainGroup = QStringLiteral("BAYİ");
+    trakya.subGroup = QStringLiteral("MARMARA");
+    trakya.specialCode = QStringLiteral("C");
+    trakya.representative = murat;
+    storage.addCustomerAccount(trakya);
+
     CustomerAccount baskent;
     baskent.code = QStringLiteral("120.04.021");
     baskent.name = QStringLiteral("Başkent Otomotiv");
@@ -151,6 +192,87 @@ bool fillDemoData(Storage& storage)
                            QStringLiteral("Velmora demo kurulum dosyası, sürüm %1\n").arg(version).toUtf8());
     fillHistoryDemoData(storage);
     return true;
+}
+
+bool fillDemoOrders(Storage& storage)
+{
+    return storage.write([](QSqlDatabase& db) {
+        if (Storage::run(db, QStringLiteral("SELECT 1 FROM siparisler LIMIT 1")).next())
+            return false;
+        struct Kalem {
+            qint32 no;
+            QString kod;
+            QString ad;
+            double fiyat;
+            double kdv;
+        };
+        QVector<Kalem> kalemler;
+        QSqlQuery stok = Storage::run(
+            db, QStringLiteral("SELECT STOKNO, BARKOD, ADI, LISTEFIYAT, KDV FROM stoklar ORDER BY STOKNO LIMIT 8"));
+        while (stok.next())
+            kalemler.append({stok.value(0).toInt(), stok.value(1).toString(), stok.value(2).toString(),
+                             stok.value(3).toDouble(), stok.value(4).toDouble()});
+        stok.finish();
+        if (kalemler.isEmpty())
+            return false;
+        auto carino = [&](const char* kod) {
+            QSqlQuery q =
+                Storage::run(db, QStringLiteral("SELECT CARINO FROM cariler WHERE CARIKOD = ?"), {QLatin1String(kod)});
+            return q.next() ? q.value(0).toInt() : 0;
+        };
+        // Per account: the states of its orders (0 received to 5 shipped) and its basket lines.
+        const struct {
+            const char* kod;
+            QVector<int> durumlar;
+            int sepet;
+        } hesaplar[] = {
+            {"120.01.001", {0, 1, 2, 5, 5}, 0}, {"120.03.007", {0, 4, 3}, 0}, {"120.05.032", {0, 0, 1}, 3},
+            {"120.06.011", {2, 4}, 1},          {"120.02.014", {0, 5}, 1},    {"120.04.021", {1}, 0},
+        };
+        const QDateTime simdi = QDateTime::currentDateTimeUtc();
+        int sira = 0;
+        for (const auto& h : hesaplar) {
+            const qint32 no = carino(h.kod);
+            if (no == 0)
+                continue;
+            for (int i = 0; i < h.durumlar.size(); ++i) {
+                const int durum = h.durumlar[i];
+                // Later states are older orders.
+                const QString tarih = simdi.addDays(-(durum * 3 + i)).toString(Qt::ISODateWithMs);
+                QSqlQuery eklenen = Storage::run(
+                    db,
+                    QStringLiteral("INSERT INTO siparisler (CARINO, TARIH, DURUM, SATICINO) VALUES (?, ?, ?,"
+                                   " (SELECT SATICINO FROM cariler WHERE CARINO = ?)) RETURNING IDNO"),
+                    {no, tarih, durum, no});
+                eklenen.next();
+                const qint32 siparis = eklenen.value(0).toInt();
+                eklenen.finish();
+                Storage::run(db, QStringLiteral("UPDATE siparisler SET SIPARISNO = ? WHERE IDNO = ?"),
+                             {QStringLiteral("W%1").arg(siparis, 6, 10, QLatin1Char('0')), siparis});
+                for (int satir = 0; satir < 2; ++satir) {
+                    const Kalem& k = kalemler[(sira++) % kalemler.size()];
+                    const double miktar = 2 + satir * 4;
+                    // Prepared and shipped orders have their lines delivered, partly prepared half.
+                    const double teslim = durum == 5 ? miktar : durum == 3 ? miktar / 2 : 0;
+                    Storage::run(db,
+                                 QStringLiteral("INSERT INTO siparis_satirlari (IDNO, SATIRNO, STOKNO, BARKOD, STOKADI,"
+                                                " MIKTAR, TESLIMMIKTAR, BIRIMFIYAT, IND1, KDV, NETBIRIMFIYAT, NETTUTAR,"
+                                                " VERILISTARIHI) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 10, ?, ?, ?, ?)"),
+                                 {siparis, satir + 1, k.no, k.kod, k.ad, miktar, teslim, k.fiyat, k.kdv, k.fiyat * 0.9,
+                                  IkiHaneYuvarla(miktar * k.fiyat * 0.9), tarih});
+                }
+            }
+            for (int i = 0; i < h.sepet; ++i) {
+                const Kalem& k = kalemler[(sira++) % kalemler.size()];
+                Storage::run(
+                    db,
+                    QStringLiteral("INSERT INTO sepet (CARINO, STOKNO, BARKOD, STOKADI, MIKTAR, BIRIMFIYAT,"
+                                   " IND1, NETBIRIMFIYAT, KDV, TARIH) VALUES (?, ?, ?, ?, ?, ?, 10, ?, ?, ?)"),
+                    {no, k.no, k.kod, k.ad, 1 + i, k.fiyat, k.fiyat * 0.9, k.kdv, simdi.toString(Qt::ISODateWithMs)});
+            }
+        }
+        return true;
+    });
 }
 
 void registerDemoComputer(Storage& storage, DemoUser user, const QString& computerId)

@@ -24,6 +24,11 @@ DemoCredentials demoCredentials(DemoUser user);
 // line and a small demo installer. Returns false, changing nothing, when users already exist.
 bool fillDemoData(Storage& storage);
 
+// Orders of the demo accounts in every state, with their lines, and basket lines of some of
+// them, from the first items of the catalogue: the representative's status board has something to
+// show. Returns false, changing nothing, when orders exist already or the catalogue is empty.
+bool fillDemoOrders(Storage& storage);
+
 // Registers `computerId` as an installation of the demo user; throws StorageError when the
 // database holds no such user.
 void registerDemoComputer(Storage& storage, DemoUser user, const QString& computerId);

@@ -143,10 +143,9 @@ void fillHistoryDemoData(Storage& storage)
         int term;
     };
     const Demo accounts[] = {
-        {"120.01.001", "Murat Aksoy", 1, 4820.40, 15, 60},
-        {"120.02.014", "Selin Karaca", 2, -650, 10, 45},
-        {"120.03.007", "Murat Aksoy", 3, 12940.75, 12.5, 90},
-        {"120.04.021", "Selin Karaca", 4, 0, 8, 30},
+        {"120.01.001", "Murat Aksoy", 1, 4820.40, 15, 60},    {"120.02.014", "Selin Karaca", 2, -650, 10, 45},
+        {"120.03.007", "Murat Aksoy", 3, 12940.75, 12.5, 90}, {"120.04.021", "Selin Karaca", 4, 0, 8, 30},
+        {"120.05.032", "Murat Aksoy", 5, 2310, 10, 60},       {"120.06.011", "Murat Aksoy", 6, -480, 7.5, 30},
     };
     for (const Demo& d : accounts) {
         const qint32 account = accountByCode(storage, QLatin1String(d.code));

@@ -1251,6 +1251,7 @@ MethodAnswer RaporGetir(const CallContext& call)
     r.number = call.int32(0);
     if (call.int32(1) != r.number)
         throw CallError::badRequest(QStringLiteral("TServerMethods1.RaporGetir: bölüm rapor numarasıyla aynı olmalı"));
+    r.user = call.int32(2);
     r.account = call.int32(3);
     r.representative = call.text(4);
     r.from = dayOf(call.number(5), "tarih1");

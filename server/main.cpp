@@ -261,6 +261,8 @@ int main(int argc, char* argv[])
                 say(stdout, QStringLiteral("demo: the database already holds users; no demo data added"));
             if (fillDemoCatalogue(storage, itemCount))
                 say(stdout, QStringLiteral("demo: catalogue of %1 stock items added").arg(itemCount));
+            if (fillDemoOrders(storage))
+                say(stdout, QStringLiteral("demo: orders and basket lines of the demo accounts added"));
             const QString computerId = BilgisayarIdAl();
             if (computerId.isEmpty())
                 return fail(QStringLiteral("this computer has no identifier to register"));

@@ -49,6 +49,35 @@ struct AccountHeader {
     QString representative;
 };
 
+void requireReportAccess(QSqlDatabase& db, qint32 user, qint32 account)
+{
+    QSqlQuery q = Storage::run(
+        db, QStringLiteral("SELECT MUSTERITIPI, CARINO, SATICINO FROM kullanicilar WHERE SIRANO = ? AND AKTIF = 1"),
+        {user});
+    if (!q.next())
+        throw CallError(403, QStringLiteral("Forbidden"),
+                        QStringLiteral("Rapor için etkin bir kullanıcı gerekir: %1").arg(user));
+    const int type = q.value(0).toInt();
+    const qint32 ownAccount = q.value(1).toInt();
+    const QVariant representative = q.value(2);
+    q.finish();
+    const bool isRepresentative = type == 1 || type == 2;
+    if (account == 0) {
+        if (!isRepresentative)
+            throw CallError(403, QStringLiteral("Forbidden"),
+                            QStringLiteral("Tüm carilerin raporu yalnız satış temsilcilerine açıktır"));
+        return;
+    }
+    const bool sees = isRepresentative
+                          ? Storage::run(db, QStringLiteral("SELECT 1 FROM cariler WHERE CARINO = ? AND SATICINO = ?"),
+                                         {account, representative})
+                                .next()
+                          : ownAccount == account;
+    if (!sees)
+        throw CallError(403, QStringLiteral("Forbidden"),
+                        QStringLiteral("Bu cariye erişim yetkiniz yok: %1").arg(account));
+}
+
 std::optional<AccountHeader> findAccount(QSqlDatabase& db, qint32 no)
 {
     QSqlQuery q = Storage::run(db,
@@ -292,6 +321,7 @@ QByteArray renderReport(Storage& storage, const ReportRequest& r)
             if (!account)
                 throw CallError::badRequest(QStringLiteral("Cari bulunamadı: %1").arg(r.account));
         }
+        requireReportAccess(db, r.user, r.account);
         QString title;
         if (r.number == 7)
             title = QStringLiteral("Cari Alış Satış Tablosu (Satıcılı) %1 - %2").arg(day(r.from), day(r.to));

@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 using namespace velmora;
 using namespace onKapi;
@@ -28,6 +29,7 @@ using velmora::server::Storage;
 namespace {
 
 const char kBilgisayar[] = "PCDEMO01";
+const char kTemsilciBilgisayari[] = "PCDEMO02";
 
 } // namespace
 
@@ -62,8 +64,11 @@ private slots:
         m_sunucu = std::make_unique<FixtureServer>([](Storage& depo) {
             velmora::server::fillDemoData(depo);
             velmora::server::fillDemoCatalogue(depo, 300);
+            velmora::server::fillDemoOrders(depo);
             velmora::server::registerDemoComputer(depo, velmora::server::DemoUser::Bayi,
                                                   QString::fromLatin1(kBilgisayar));
+            velmora::server::registerDemoComputer(depo, velmora::server::DemoUser::Temsilci,
+                                                  QString::fromLatin1(kTemsilciBilgisayari));
         });
         QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
         m_taban = std::make_unique<GuiTestTabani>();
@@ -156,6 +161,28 @@ private slots:
                             }}});
         tetikle(m_form.get(), "M1");
         QVERIFY(mail.tamamlandi());
+    }
+
+    // The representative's customer selection: the status board over the demo orders, the
+    // customers with orders received, the focused one's details.
+    void cariSecimi()
+    {
+        m_form.reset();
+        m_taban->bilgisayarKimligi(QString::fromLatin1(kTemsilciBilgisayari));
+        const auto giris = velmora::server::demoCredentials(velmora::server::DemoUser::Temsilci);
+        m_form = programiBaslat(m_taban->kayit,
+                                {ModalSenaryo::girisiDoldur(giris.name, giris.password),
+                                 {QStringLiteral("cari seçimi"), ModalSenaryo::modalAcik("seccari"),
+                                  [this] {
+                                      QWidget* pencere = ModalSenaryo::modal();
+                                      pencere->setGeometry(0, 0, 1720, 700);
+                                      bul<QToolButton>(pencere, "sBitBtn2")->click();
+                                      tikla(bul<GridView>(pencere, "cxGrid1"), 1);
+                                      resim(pencere, "cari-secimi.png");
+                                      bul<QPushButton>(pencere, "Button1")->click();
+                                  }}},
+                                QSize(1350, 652));
+        QVERIFY(m_form);
     }
 };
 

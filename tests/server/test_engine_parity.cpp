@@ -92,7 +92,7 @@ Transcript runScript(TestDatabase& database)
 {
     Transcript t;
     const auto storage = database.openStorage();
-    if (!fillDemoData(*storage) || !fillDemoCatalogue(*storage, 400))
+    if (!fillDemoData(*storage) || !fillDemoCatalogue(*storage, 400) || !fillDemoOrders(*storage))
         throw std::runtime_error("demo data not filled");
     StockItem odd;
     odd.code = QStringLiteral("PARITE-%_1");

@@ -88,6 +88,8 @@ private slots:
     void reportsArePdfWithTheirDates();
     void reportRefusals_data();
     void reportRefusals();
+    void reportsOnlyForWhoMaySeeThem_data();
+    void reportsOnlyForWhoMaySeeThem();
     void bannerIsAnAnimatedGif();
     void gifEncoderRoundTripsEveryPixel();
     void newsLine();
@@ -760,8 +762,8 @@ void TestHistoryMethods::reportsArePdfWithTheirDates()
     TServerMethods1Client proxy(*m_connection);
     qint64 size = -1;
     velmora::RemoteStream* stream =
-        proxy.RaporGetir(report, report, 1, oneAccount ? m_cinar : 0, representative, day(2024, 1, 15),
-                         report == 7 ? day(2024, 2, 29) : day(2024, 1, 15), size);
+        proxy.RaporGetir(report, report, session(QStringLiteral("PC-ALI")).FSirano, oneAccount ? m_cinar : 0,
+                         representative, day(2024, 1, 15), report == 7 ? day(2024, 2, 29) : day(2024, 1, 15), size);
     const QByteArray pdf = stream->readAllOrThrow();
     QVERIFY(pdf.startsWith("%PDF-"));
     QCOMPARE(size, qint64(pdf.size()));
@@ -795,10 +797,49 @@ void TestHistoryMethods::reportRefusals()
     TServerMethods1Client proxy(*m_connection);
     qint64 size = -1;
     try {
-        proxy.RaporGetir(report, part, 1, account, QStringLiteral("."), from, to, size);
+        proxy.RaporGetir(report, part, session(QStringLiteral("PC-ALI")).FSirano, account, QStringLiteral("."), from,
+                         to, size);
         QFAIL("the report was made");
     } catch (const velmora::RemoteError& e) {
         QCOMPARE(e.httpStatus(), 400);
+    }
+}
+
+void TestHistoryMethods::reportsOnlyForWhoMaySeeThem_data()
+{
+    QTest::addColumn<QString>("computer");
+    QTest::addColumn<int>("report");
+    QTest::addColumn<int>("account"); // 0: every account; -1: Zeynep's customer; -2: the dealer's own
+    QTest::addColumn<bool>("made");
+    QTest::newRow("dealer, own summary") << "PC-BAYI" << 6 << -2 << true;
+    QTest::newRow("dealer, another account") << "PC-BAYI" << 6 << -1 << false;
+    QTest::newRow("dealer, every account") << "PC-BAYI" << 6 << 0 << false;
+    QTest::newRow("representative, own customer") << "PC-ALI" << 7 << -2 << true;
+    QTest::newRow("representative, another's customer") << "PC-ALI" << 7 << -1 << false;
+    QTest::newRow("representative, every account") << "PC-ALI" << 6 << 0 << true;
+    QTest::newRow("unknown user") << "" << 6 << -2 << false;
+}
+
+void TestHistoryMethods::reportsOnlyForWhoMaySeeThem()
+{
+    QFETCH(QString, computer);
+    QFETCH(int, report);
+    QFETCH(int, account);
+    QFETCH(bool, made);
+    const qint32 user = computer.isEmpty() ? 999999 : session(computer).FSirano;
+    const qint32 carino = account == -1 ? m_deniz : account == -2 ? m_cinar : account;
+    TServerMethods1Client proxy(*m_connection);
+    qint64 size = -1;
+    try {
+        const QByteArray pdf =
+            proxy
+                .RaporGetir(report, report, user, carino, QStringLiteral("."), day(2024, 1, 15), day(2024, 2, 29), size)
+                ->readAllOrThrow();
+        QVERIFY(made);
+        QVERIFY(pdf.startsWith("%PDF-"));
+    } catch (const velmora::RemoteError& e) {
+        QVERIFY2(!made, qPrintable(e.message()));
+        QCOMPARE(e.httpStatus(), 403);
     }
 }
 

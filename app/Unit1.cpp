@@ -2,7 +2,6 @@
 
 #include "bilgi_sekmeleri.h"
 #include "desk/seccariu.h"
-#include "hazir_olmayan_pencere.h"
 #include "platform/system_hooks.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"

@@ -1,6 +1,5 @@
 #include "bilgi_sekmeleri.h"
 
-#include "hazir_olmayan_pencere.h"
 #include "history/ayrinti_faturau.h"
 #include "history/ayrinti_siparisu.h"
 #include "history/ayrinti_tahsilatu.h"

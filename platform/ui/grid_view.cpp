@@ -316,17 +316,27 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         const QVariant value = index.data(DataSetModel::ProgressRole);
         if (!value.isValid())
             return;
-        QStyleOptionProgressBar bar;
-        bar.initFrom(widget);
-        bar.state = option.state & ~QStyle::State_HasFocus;
-        bar.rect = option.rect.adjusted(2, 3, -2, -3);
-        bar.minimum = 0;
-        bar.maximum = std::max(column.progressMaximum, 0);
-        bar.progress = value.toInt();
-        bar.text = index.data(Qt::DisplayRole).toString();
-        bar.textVisible = true;
-        bar.textAlignment = Qt::AlignCenter;
-        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, widget);
+        // Drawn by hand: the application's style sheet styles progress bar widgets, not a view's
+        // cells, and the sheet style would leave the bar's fill out.
+        const QRect frame = option.rect.adjusted(3, 4, -3, -4);
+        const int maximum = std::max(column.progressMaximum, 1);
+        const int progress = std::clamp(value.toInt(), 0, maximum);
+        const QPalette& palette = option.palette;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(palette.color(QPalette::Mid));
+        painter->setBrush(palette.color(QPalette::Base));
+        painter->drawRoundedRect(QRectF(frame).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        if (progress > 0) {
+            QRectF filled = QRectF(frame).adjusted(1.5, 1.5, -1.5, -1.5);
+            filled.setWidth(filled.width() * progress / maximum);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(palette.color(QPalette::Highlight));
+            painter->drawRoundedRect(filled, 2, 2);
+        }
+        painter->setPen(palette.color(QPalette::Text));
+        painter->drawText(frame, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        painter->restore();
         return;
     }
     case CellKind::Button: {

@@ -4,6 +4,7 @@
 #include "ordering_data.h"
 #include "outbox_delivery.h"
 #include "report_pdf.h"
+#include "result_table.h"
 #include "schema_history.h"
 #include "storage.h"
 
@@ -33,83 +34,11 @@ using velmora::Column;
 using velmora::FieldType;
 using velmora::Table;
 
-// Stored days are yyyy-MM-dd, stored times ISO 8601 in UTC; an empty text is a missing value.
-QVariant storedDay(const QVariant& value)
-{
-    const QString text = value.toString();
-    if (text.isEmpty())
-        return {};
-    if (text.size() == 10)
-        return dayNumber(QDate::fromString(text, Qt::ISODate));
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
-        time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid())
-        return {};
-    return dayNumber(time);
-}
-
 QDate dayOf(double number, const char* what)
 {
     if (!std::isfinite(number) || number < 1 || number > 2958465)
         throw CallError::badRequest(QStringLiteral("Geçersiz tarih (%1)").arg(QLatin1String(what)));
     return dateOfDayNumber(number);
-}
-
-CallAnswer tableAnswer(const Table& table)
-{
-    return CallAnswer{wire::encodeTable(table), {}};
-}
-
-// A result table whose cells come from query columns of the same position, converted by kind.
-Table tableFrom(QSqlQuery& q, const QVector<Column>& columns)
-{
-    Table t;
-    t.columns = columns;
-    while (q.next()) {
-        QVector<QVariant> row;
-        row.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i) {
-            const QVariant v = q.value(i);
-            if (v.isNull()) {
-                row.append(QVariant());
-                continue;
-            }
-            switch (columns[i].type) {
-            case FieldType::Int32:
-                row.append(v.toInt());
-                break;
-            case FieldType::Int64:
-                row.append(v.toLongLong());
-                break;
-            case FieldType::Double:
-                row.append(v.toDouble());
-                break;
-            case FieldType::Date:
-                row.append(storedDay(v));
-                break;
-            case FieldType::Bool:
-                row.append(v.toInt() != 0);
-                break;
-            case FieldType::Text:
-                row.append(v.toString());
-                break;
-            case FieldType::Blob:
-                row.append(v.toByteArray());
-                break;
-            }
-        }
-        t.rows.append(row);
-    }
-    return t;
-}
-
-QVector<Column> cols(std::initializer_list<std::pair<const char*, FieldType>> list)
-{
-    QVector<Column> out;
-    for (const auto& [name, type] : list)
-        out.append({QString::fromLatin1(name), type});
-    return out;
 }
 
 QString orderStateText(int state)
@@ -281,7 +210,7 @@ LineMoneyRow orderLineMoney(const QSqlQuery& q)
 Table orderLines(QSqlQuery& q)
 {
     Table t;
-    t.columns = cols({
+    t.columns = columnsOf({
         {"SIRANO", FieldType::Int32},
         {"STOKHAR_NO", FieldType::Int32},
         {"SIPARISNO", FieldType::Text},
@@ -425,7 +354,7 @@ MethodAnswer OncekiSiparisler(const CallContext& call)
     const qint32 carino = call.int32(0);
     return call.storage().read([&](QSqlDatabase& db) {
         Table t;
-        t.columns = cols({
+        t.columns = columnsOf({
             {"IDNO", FieldType::Int32},    {"SIPARISNO", FieldType::Text},  {"TARIH", FieldType::Date},
             {"KARGO", FieldType::Text},    {"TESLIM", FieldType::Text},     {"VEREN", FieldType::Text},
             {"VERGI", FieldType::Double},  {"NETTUTAR", FieldType::Double}, {"TUTAR", FieldType::Double},
@@ -606,8 +535,7 @@ MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
         Storage::run(db,
                      QStringLiteral("INSERT INTO bakiye_degisiklik_kayitlari (SIRANO, ISLEM, KULLANICI, ZAMAN, ADET,"
                                     " BAKIYE, FIYAT, INDIRIM) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {line, method, caller.record.FSirano, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
-                      call.number(4), newBalance, price, discount});
+                     {line, method, caller.record.FSirano, now(), call.number(4), newBalance, price, discount});
         return MethodAnswer{CallAnswer{1, {}}};
     });
 }
@@ -633,17 +561,17 @@ MethodAnswer CariEkstreVer(const CallContext& call)
     const qint32 carino = call.int32(0);
     return call.storage().read([&](QSqlDatabase& db) {
         Table t;
-        t.columns = cols({{"CARINO", FieldType::Int32},
-                          {"IDNO", FieldType::Int32},
-                          {"TARIH", FieldType::Date},
-                          {"TURADI", FieldType::Text},
-                          {"EVRAK", FieldType::Text},
-                          {"BORC", FieldType::Double},
-                          {"ALACAK", FieldType::Double},
-                          {"KUR", FieldType::Text},
-                          {"BAKIYE", FieldType::Double},
-                          {"D", FieldType::Text},
-                          {"ACIKLAMA", FieldType::Text}});
+        t.columns = columnsOf({{"CARINO", FieldType::Int32},
+                               {"IDNO", FieldType::Int32},
+                               {"TARIH", FieldType::Date},
+                               {"TURADI", FieldType::Text},
+                               {"EVRAK", FieldType::Text},
+                               {"BORC", FieldType::Double},
+                               {"ALACAK", FieldType::Double},
+                               {"KUR", FieldType::Text},
+                               {"BAKIYE", FieldType::Double},
+                               {"D", FieldType::Text},
+                               {"ACIKLAMA", FieldType::Text}});
         QSqlQuery q =
             Storage::run(db,
                          QStringLiteral("SELECT CARINO, IDNO, TARIH, TUR, EVRAKNO, BORC, ALACAK, KUR, ACIKLAMA"
@@ -671,7 +599,7 @@ MethodAnswer FaturaGetir(const CallContext& call)
     const qint32 idno = call.int32(1);
     return call.storage().read([&](QSqlDatabase& db) {
         Table t;
-        t.columns = cols({
+        t.columns = columnsOf({
             {"IDNO", FieldType::Int32},
             {"STOKHAR_CARINO", FieldType::Int32},
             {"STOKHAR_HAREKETTARIHI", FieldType::Date},
@@ -778,13 +706,13 @@ MethodAnswer FaturaAltGetir(const CallContext& call)
     const qint32 idno = call.int32(0);
     return call.storage().read([&](QSqlDatabase& db) {
         Table t;
-        t.columns = cols({{"IDNO", FieldType::Int32},
-                          {"TOPLAM", FieldType::Double},
-                          {"TOPLAMINDIRIM", FieldType::Double},
-                          {"TOPLAMMASRAF", FieldType::Double},
-                          {"MATRAH", FieldType::Double},
-                          {"KDVTUTAR", FieldType::Double},
-                          {"KDVDAHIL", FieldType::Double}});
+        t.columns = columnsOf({{"IDNO", FieldType::Int32},
+                               {"TOPLAM", FieldType::Double},
+                               {"TOPLAMINDIRIM", FieldType::Double},
+                               {"TOPLAMMASRAF", FieldType::Double},
+                               {"MATRAH", FieldType::Double},
+                               {"KDVTUTAR", FieldType::Double},
+                               {"KDVDAHIL", FieldType::Double}});
         if (!Storage::run(db, QStringLiteral("SELECT 1 FROM cari_hareketler WHERE IDNO = ? AND TUR IN (1, 2)"), {idno})
                  .next())
             return MethodAnswer{tableAnswer(t)};
@@ -855,7 +783,7 @@ bool listOffered(StockList list, qint32 userType)
 Table stockList(QSqlDatabase& db, qint32 carino, StockList list)
 {
     Table t;
-    t.columns = cols({
+    t.columns = columnsOf({
         {"STOK_STOKNO", FieldType::Int32},
         {"BARKOD", FieldType::Text},
         {"BARKOD_BARKODNO", FieldType::Text},
@@ -962,10 +890,10 @@ MethodAnswer DuyuruVer(const CallContext& call)
     return call.storage().read([&](QSqlDatabase& db) {
         QSqlQuery q = Storage::run(db, QStringLiteral("SELECT SIRANO, TARIH, BASLIK, DUYURU") + kActiveAnnouncements +
                                            QStringLiteral(" ORDER BY TARIH DESC, SIRANO DESC"));
-        return MethodAnswer{tableAnswer(tableFrom(q, cols({{"SIRANO", FieldType::Int32},
-                                                           {"TARIH", FieldType::Date},
-                                                           {"BASLIK", FieldType::Text},
-                                                           {"DUYURU", FieldType::Text}})))};
+        return MethodAnswer{tableAnswer(tableFrom(q, columnsOf({{"SIRANO", FieldType::Int32},
+                                                                {"TARIH", FieldType::Date},
+                                                                {"BASLIK", FieldType::Text},
+                                                                {"DUYURU", FieldType::Text}})))};
     });
 }
 
@@ -973,13 +901,13 @@ MethodAnswer DosyaListesi2(const CallContext& call)
 {
     return call.storage().read([&](QSqlDatabase& db) {
         Table t;
-        t.columns = cols({{"SIRANO", FieldType::Int32},
-                          {"TUR", FieldType::Int32},
-                          {"ACIKLAMA", FieldType::Text},
-                          {"DOSYAYOL", FieldType::Text},
-                          {"ILERI", FieldType::Int32},
-                          {"BOYUT", FieldType::Int64},
-                          {"TARIH", FieldType::Date}});
+        t.columns = columnsOf({{"SIRANO", FieldType::Int32},
+                               {"TUR", FieldType::Int32},
+                               {"ACIKLAMA", FieldType::Text},
+                               {"DOSYAYOL", FieldType::Text},
+                               {"ILERI", FieldType::Int32},
+                               {"BOYUT", FieldType::Int64},
+                               {"TARIH", FieldType::Date}});
         QSqlQuery q = Storage::run(db, QStringLiteral("SELECT SIRANO, ACIKLAMA, DOSYAADI, length(ICERIK), ZAMAN"
                                                       " FROM dosyalar ORDER BY SIRANO"));
         while (q.next()) {
@@ -1048,11 +976,11 @@ MethodAnswer BalonGetir(const CallContext& call)
         const int announcements = news.next() ? news.value(0).toInt() : 0;
         news.finish();
         Table t;
-        t.columns = cols({{"SEPET", FieldType::Int32},
-                          {"YENI", FieldType::Int32},
-                          {"KAMPANYA", FieldType::Int32},
-                          {"DUYURU", FieldType::Int32},
-                          {"BAKIYE", FieldType::Double}});
+        t.columns = columnsOf({{"SEPET", FieldType::Int32},
+                               {"YENI", FieldType::Int32},
+                               {"KAMPANYA", FieldType::Int32},
+                               {"DUYURU", FieldType::Int32},
+                               {"BAKIYE", FieldType::Double}});
         t.rows.append(
             {basketLines, stockCount(db, StockList::New),
              listOffered(StockList::Campaign, caller.record.FMusteriTipi) ? stockCount(db, StockList::Campaign) : 0,
@@ -1090,7 +1018,7 @@ Table customerRows(QSqlDatabase& db, const Caller& caller, const QString& condit
             " LEFT JOIN cari_kosullari k ON k.CARINO = c.CARINO WHERE ") +
             visible + condition + QStringLiteral(" ORDER BY c.CARIKOD, c.CARINO"),
         all);
-    Table t = tableFrom(q, cols({
+    Table t = tableFrom(q, columnsOf({
                                {"CARINO", FieldType::Int32},
                                {"CARIKOD", FieldType::Text},
                                {"CARIADI", FieldType::Text},

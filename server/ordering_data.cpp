@@ -12,11 +12,6 @@ namespace velmora::server {
 
 namespace {
 
-QVariant orNull(qint32 number)
-{
-    return number == 0 ? QVariant() : QVariant(number);
-}
-
 const QString kStockColumns = QStringLiteral(
     "BARKOD, BARKODNO, ADI, DIGERADI, OEM1, OEM2, OEM3, OEM4, OEMNO, FINISHKOD, URETICIKODU, DPKOD, PKOD, MARKANO,"
     " MODEL, ANAGRUP, OZELKOD, BIRIM, KOLIADET, KDV, DURUM, KALAN, VERILENSIPARIS, LISTEFIYAT, KAMPFIYAT, YENI,"
@@ -126,7 +121,7 @@ qint32 StockWriter::add(const StockItem& s)
                               s.campaignPrice,
                               s.isNew ? 1 : 0,
                               s.active ? 1 : 0,
-                              QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)};
+                              now()};
     QSqlQuery& insert = s.no != 0 ? m_insertNo : m_insert;
     const int first = s.no != 0 ? 1 : 0;
     if (s.no != 0)

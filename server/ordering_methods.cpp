@@ -2,6 +2,7 @@
 
 #include "method_table.h"
 #include "ordering_data.h"
+#include "result_table.h"
 #include "schema_ordering.h"
 #include "storage.h"
 
@@ -69,11 +70,6 @@ TSonucBilgisi sessionParameter(const CallContext& call, int ordinal)
     return *session;
 }
 
-QString now()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-}
-
 // A stored UTC time as a day number in the server's local time.
 QVariant storedTimeDay(const QString& isoUtc)
 {
@@ -83,55 +79,11 @@ QVariant storedTimeDay(const QString& isoUtc)
     return velmora::dayNumber(time);
 }
 
-// Builds a result table column by column from a query: each column takes the query value of the
-// same name, converted to its type.
-class TableBuilder {
-public:
-    void column(const QString& name, FieldType type) { m_table.columns.append({name, type}); }
-    void columns(std::initializer_list<const char*> names, FieldType type)
-    {
-        for (const char* name : names)
-            column(QLatin1String(name), type);
-    }
-    Table& table() { return m_table; }
-    QVector<QVariant> row(const QSqlRecord& record) const
-    {
-        QVector<QVariant> cells;
-        cells.reserve(m_table.columns.size());
-        for (const Column& c : m_table.columns) {
-            const QVariant v = record.value(c.name);
-            switch (c.type) {
-            case FieldType::Int32:
-                cells.append(v.isNull() ? QVariant() : QVariant(v.toInt()));
-                break;
-            case FieldType::Double:
-                cells.append(v.isNull() ? QVariant() : QVariant(v.toDouble()));
-                break;
-            default:
-                cells.append(v.isNull() ? QVariant() : QVariant(v.toString()));
-            }
-        }
-        return cells;
-    }
-    void set(QVector<QVariant>& row, const QString& name, const QVariant& value) const
-    {
-        row[m_table.columnIndex(name)] = value;
-    }
-
-private:
-    Table m_table;
-};
-
-CallAnswer tableAnswer(const Table& table)
-{
-    return CallAnswer{wire::encodeTable(table), {}};
-}
-
 // --- Stock search ---------------------------------------------------------------------------
 
-TableBuilder stockColumns()
+ResultTable stockColumns()
 {
-    TableBuilder b;
+    ResultTable b;
     b.columns({"STOK_STOKNO", "STOKNO", "DURUM"}, FieldType::Int32);
     b.columns({"OEM1", "OEM2", "OEM3", "OEM4", "OEMNO", "ADI", "BARKOD", "BARKOD_BARKODNO", "FINISHKOD", "URETICIKODU",
                "DIGERADI", "DPKOD", "PKOD", "MARKA", "MODEL", "ANAGRUP", "OZELKOD", "BIRIM"},
@@ -184,7 +136,7 @@ qint32 searchLimit(QSqlDatabase& db)
 // with a code that starts with it.
 Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
 {
-    TableBuilder b = stockColumns();
+    ResultTable b = stockColumns();
     const QString folded = searchFold(text.trimmed());
     QStringList words = folded.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     words.removeDuplicates();
@@ -279,14 +231,18 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
                                sql.arg(where.join(QStringLiteral(" AND ")),
                                        postgres ? QStringLiteral("STOKNO") : QStringLiteral("rowid"), exact, prefix),
                                values);
+    const QSqlRecord r = q.record();
+    b.matchNames(r);
+    const int d1 = r.indexOf(QStringLiteral("D1")), d2 = r.indexOf(QStringLiteral("D2")),
+              d3 = r.indexOf(QStringLiteral("D3")), d4 = r.indexOf(QStringLiteral("D4")),
+              listPrice = r.indexOf(QStringLiteral("LISTEFIYAT")),
+              campaignPrice = r.indexOf(QStringLiteral("KAMPFIYAT")), vat = r.indexOf(QStringLiteral("KDV"));
     while (q.next()) {
-        const QSqlRecord r = q.record();
-        QVector<QVariant> row = b.row(r);
-        const Discounts d{r.value(QStringLiteral("D1")).toDouble(), r.value(QStringLiteral("D2")).toDouble(),
-                          r.value(QStringLiteral("D3")).toDouble(), r.value(QStringLiteral("D4")).toDouble()};
+        QVector<QVariant> row = b.row(q);
+        const Discounts d{q.value(d1).toDouble(), q.value(d2).toDouble(), q.value(d3).toDouble(),
+                          q.value(d4).toDouble()};
         const Price p =
-            priceFor(r.value(QStringLiteral("LISTEFIYAT")).toDouble(), r.value(QStringLiteral("KAMPFIYAT")).toDouble(),
-                     r.value(QStringLiteral("KDV")).toDouble(), d);
+            priceFor(q.value(listPrice).toDouble(), q.value(campaignPrice).toDouble(), q.value(vat).toDouble(), d);
         b.set(row, QStringLiteral("FIYAT"), p.list);
         b.set(row, QStringLiteral("LISTEFIYAT1"), p.list);
         b.set(row, QStringLiteral("NETFIYAT"), p.net);
@@ -338,7 +294,7 @@ MethodAnswer ResimVer5(const CallContext& call)
 MethodAnswer SepetVer2(const CallContext& call)
 {
     const qint32 account = call.int32(0);
-    TableBuilder b;
+    ResultTable b;
     b.columns({"SIRANO", "SEC"}, FieldType::Int32);
     b.column(QStringLiteral("VERILISTARIHI"), FieldType::Date);
     b.columns({"BARKOD", "FINISHKOD", "OEMNO", "STOKADI"}, FieldType::Text);
@@ -378,16 +334,15 @@ MethodAnswer SepetVer2(const CallContext& call)
                 " LEFT JOIN kullanicilar k ON k.SIRANO = p.VERENSIRANO"
                 " WHERE p.CARINO = ? ORDER BY p.SIRANO"),
             {account});
+        b.matchNames(q.record());
         while (q.next()) {
-            const QSqlRecord r = q.record();
-            QVector<QVariant> row = b.row(r);
-            const double quantity = r.value(QStringLiteral("MIKTAR")).toDouble();
-            const SatirTutarlari money = satirTutarlari(quantity, r.value(QStringLiteral("BIRIMFIYAT")).toDouble(),
-                                                        r.value(QStringLiteral("NETBIRIMFIYAT")).toDouble(),
-                                                        r.value(QStringLiteral("KDV")).toDouble());
-            const Discounts d{r.value(QStringLiteral("IND1")).toDouble(), r.value(QStringLiteral("IND2")).toDouble(),
-                              r.value(QStringLiteral("IND3")).toDouble(), r.value(QStringLiteral("IND4")).toDouble()};
-            const QString given = r.value(QStringLiteral("ZAMAN")).toString();
+            QVector<QVariant> row = b.row(q);
+            const double quantity = q.value(7).toDouble();
+            const SatirTutarlari money =
+                satirTutarlari(quantity, q.value(8).toDouble(), q.value(9).toDouble(), q.value(10).toDouble());
+            const Discounts d{q.value(11).toDouble(), q.value(12).toDouble(), q.value(13).toDouble(),
+                              q.value(14).toDouble()};
+            const QString given = q.value(2).toString();
             b.set(row, QStringLiteral("VERILISTARIHI"), storedTimeDay(given));
             b.set(row, QStringLiteral("TARIH"), storedTimeDay(given));
             b.set(row, QStringLiteral("SAAT"),
@@ -542,13 +497,12 @@ MethodAnswer SepetSecimGuncelle(const CallContext& call)
 
 CallAnswer codeList(Storage& storage, const QString& tableName)
 {
-    TableBuilder b;
+    ResultTable b;
     b.column(QStringLiteral("KOD"), FieldType::Int32);
     b.column(QStringLiteral("ADI"), FieldType::Text);
     storage.read([&](QSqlDatabase& db) {
         QSqlQuery q = Storage::run(db, QStringLiteral("SELECT KOD, ADI FROM %1 ORDER BY SIRA, KOD").arg(tableName));
-        while (q.next())
-            b.table().rows.append(b.row(q.record()));
+        b.appendRows(q);
     });
     return tableAnswer(b.table());
 }
@@ -566,7 +520,7 @@ MethodAnswer KargoVer(const CallContext& call)
 MethodAnswer KargolarVer(const CallContext& call)
 {
     const qint32 kind = call.int32(0);
-    TableBuilder b;
+    ResultTable b;
     b.column(QStringLiteral("ADI"), FieldType::Text);
     b.column(QStringLiteral("SIRANO"), FieldType::Int32);
     b.column(QStringLiteral("UYARI"), FieldType::Text);
@@ -576,8 +530,7 @@ MethodAnswer KargolarVer(const CallContext& call)
                                                   " JOIN kargo_firmalari f ON f.SIRANO = t.FIRMA"
                                                   " WHERE t.KARGOTURU = ? AND f.AKTIF = 1 ORDER BY t.SIRA, f.ADI"),
                                    {kind});
-        while (q.next())
-            b.table().rows.append(b.row(q.record()));
+        b.appendRows(q);
     });
     return tableAnswer(b.table());
 }

@@ -27,11 +27,6 @@ QString timeText(const QDateTime& time)
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
-QString now()
-{
-    return timeText(QDateTime::currentDateTimeUtc());
-}
-
 struct Upload {
     const QByteArray* bytes;
     qsizetype at = 0;

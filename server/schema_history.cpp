@@ -18,11 +18,6 @@ QString dayText(const QDate& date)
     return date.toString(Qt::ISODate);
 }
 
-QString now()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-}
-
 } // namespace
 
 void createHistorySchema(QSqlDatabase& db)

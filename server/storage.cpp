@@ -136,17 +136,6 @@ QVector<QStringList> migrations(Engine engine)
     return steps;
 }
 
-QString now()
-{
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-}
-
-// 0 stands for "none" in the API and NULL in the database.
-QVariant orNull(qint32 number)
-{
-    return number == 0 ? QVariant() : QVariant(number);
-}
-
 QString passwordless(const QUrl& url)
 {
     return url.toDisplayString(QUrl::RemovePassword);
@@ -719,6 +708,16 @@ QVector<SessionLogEntry> Storage::sessionLog()
         }
         return entries;
     });
+}
+
+QString now()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+QVariant orNull(qint32 number)
+{
+    return number == 0 ? QVariant() : QVariant(number);
 }
 
 } // namespace velmora::server

@@ -112,6 +112,12 @@ struct PostgresLocation {
 // when the driver is missing or the server cannot be reached.
 QSqlDatabase openPostgres(const QString& connectionName, const PostgresLocation& location);
 
+// The current time as it is stored: ISO 8601 in UTC with milliseconds.
+QString now();
+
+// 0 stands for "none" in the API and NULL in the database.
+QVariant orNull(qint32 number);
+
 // --- Dialect helpers ---------------------------------------------------------------------------
 
 // A schema statement (CREATE TABLE, ALTER TABLE) written for SQLite, in the other engine's words:

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "method_table.h"
+
+#include "platform/table.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <initializer_list>
+#include <utility>
+
+namespace velmora::server {
+
+// Columns from (name, kind) pairs, in order.
+QVector<Column> columnsOf(std::initializer_list<std::pair<const char*, FieldType>> list);
+
+// A stored day (yyyy-MM-dd) or time (ISO 8601 in UTC) as a day number; null for an empty text or
+// one that is neither.
+QVariant storedDay(const QVariant& value);
+
+// A stored value as a cell of a column of `type`; NULL stays null.
+QVariant cellOf(const QVariant& value, FieldType type);
+
+// A result table filled from query rows, cell by cell by position, each converted to its column's
+// kind. Column i reads the query's column i, unless matchNames() has looked the columns up by name
+// in the query once; a column the query does not have is left null for the handler to set.
+class ResultTable {
+public:
+    ResultTable() = default;
+    explicit ResultTable(QVector<Column> columns);
+
+    void column(const QString& name, FieldType type);
+    void columns(std::initializer_list<const char*> names, FieldType type);
+
+    // Reads each column from the query column of the same name (case-insensitive) in `record`.
+    void matchNames(const QSqlRecord& record);
+
+    // The cells of the query's current row.
+    QVector<QVariant> row(const QSqlQuery& q) const;
+    // Appends every remaining row of the query.
+    void appendRows(QSqlQuery& q);
+    void set(QVector<QVariant>& row, const QString& name, const QVariant& value) const;
+
+    Table& table() { return m_table; }
+
+private:
+    Table m_table;
+    QVector<int> m_sources; // empty: by position; else the query column of each column, -1 none
+};
+
+// The table read from every row of `q`, column i from the query's column i.
+Table tableFrom(QSqlQuery& q, const QVector<Column>& columns);
+
+// A result that is one table.
+CallAnswer tableAnswer(const Table& table);
+
+} // namespace velmora::server

@@ -148,7 +148,8 @@ QStringList outboxSchema()
         // Mails once held their sender's password; it is neither kept nor sent.
         QStringLiteral("UPDATE giden_postalar SET GOVDE = substr(GOVDE, 1, instr(GOVDE, '\nŞifre: '))"
                        " || substr(GOVDE, instr(GOVDE, '\nMail: ') + 1)"
-                       " WHERE TUR = 'mail' AND instr(GOVDE, '\nŞifre: ') > 0 AND instr(GOVDE, '\nMail: ') > instr(GOVDE, '\nŞifre: ')"),
+                       " WHERE TUR = 'mail' AND instr(GOVDE, '\nŞifre: ') > 0 AND instr(GOVDE, '\nMail: ') > "
+                       "instr(GOVDE, '\nŞifre: ')"),
     };
 }
 

@@ -369,9 +369,11 @@ void TestOutboxDelivery::deliversRequestsAndMails()
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server->port());
     connection.open();
     TServerMethods1Client proxy(connection);
-    QCOMPARE(proxy.MailGonserCari(requestFields(QStringLiteral("PC-YENI"), QStringLiteral("B2B Yeni Kullanıcı İstek"), kWanted)),
+    QCOMPARE(proxy.MailGonserCari(
+                 requestFields(QStringLiteral("PC-YENI"), QStringLiteral("B2B Yeni Kullanıcı İstek"), kWanted)),
              1);
-    QCOMPARE(proxy.MailGonserCari(requestFields(QStringLiteral("PC-BAYI"), QStringLiteral("Şifre Değiştirme İsteği"), kWanted)),
+    QCOMPARE(proxy.MailGonserCari(
+                 requestFields(QStringLiteral("PC-BAYI"), QStringLiteral("Şifre Değiştirme İsteği"), kWanted)),
              1);
     const QString text = QStringLiteral("Çarşamba günü ğüşıöç İĞÜŞÖÇ\n.\nTeşekkürler");
     QCOMPARE(proxy.MailGonserCariNormal(
@@ -623,13 +625,12 @@ void TestOutboxDelivery::upgradesAnOlderOutbox()
                 Storage::run(db,
                              QStringLiteral("ALTER TABLE giden_postalar DROP COLUMN %1").arg(QLatin1String(column)));
             Storage::run(db, QStringLiteral("DELETE FROM schema_surumu WHERE SURUM = 3"));
-            Storage::run(
-                db,
-                QStringLiteral("INSERT INTO giden_postalar (TUR, ZAMAN, BILGISAYARID, ALICI, BASLIK, GOVDE)"
-                               " VALUES ('mail', '2025-01-02T03:04:05.000Z', 'PC-ESKI', 'b2b@velmora.example',"
-                               " 'Şasi', ?)"),
-                {QStringLiteral("Bilgisayar ID: PC-ESKI\nKullanıcı Adı: ESKI\nŞifre: eski-1234\nMail: "
-                                "e@example.com\nKargo Ambar: ")});
+            Storage::run(db,
+                         QStringLiteral("INSERT INTO giden_postalar (TUR, ZAMAN, BILGISAYARID, ALICI, BASLIK, GOVDE)"
+                                        " VALUES ('mail', '2025-01-02T03:04:05.000Z', 'PC-ESKI', 'b2b@velmora.example',"
+                                        " 'Şasi', ?)"),
+                         {QStringLiteral("Bilgisayar ID: PC-ESKI\nKullanıcı Adı: ESKI\nŞifre: eski-1234\nMail: "
+                                         "e@example.com\nKargo Ambar: ")});
         });
     }
     const QVector<OutboxMessage> rows = outbox(database);

@@ -1,7 +1,9 @@
 #include "hizlisiparisU.h"
 
 #include "platform/server_connection.h"
+#include "platform/sheet_reader.h"
 #include "platform/tasks.h"
+#include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "rules/arama_kodu.h"
@@ -12,13 +14,17 @@
 #include "session/durum_resimleri.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
+#include <QStringDecoder>
 #include <QVBoxLayout>
 
 using velmora::CellKind;
@@ -137,6 +143,8 @@ Thizlisiparis::Thizlisiparis(SekmeOrtami& ortam, QWidget* owner)
     Memo1->setMaximumHeight(160);
     Onizle = new QPushButton(QStringLiteral("Önizle"), this);
     Onizle->setObjectName(QStringLiteral("Onizle"));
+    DosyaAc = new QPushButton(QStringLiteral("Dosyadan Al..."), this);
+    DosyaAc->setObjectName(QStringLiteral("DosyaAc"));
     SepeteEkle = new QPushButton(QStringLiteral("Sepete Ekle"), this);
     SepeteEkle->setObjectName(QStringLiteral("SepeteEkle"));
     SepeteEkle->setEnabled(false);
@@ -172,6 +180,7 @@ Thizlisiparis::Thizlisiparis(SekmeOrtami& ortam, QWidget* owner)
     cxGrid1->setDataSet(&onizleme);
 
     auto* dugmeler = new QHBoxLayout;
+    dugmeler->addWidget(DosyaAc);
     dugmeler->addWidget(Onizle);
     dugmeler->addWidget(SepeteEkle);
     dugmeler->addWidget(ilerleme, 1);
@@ -184,6 +193,7 @@ Thizlisiparis::Thizlisiparis(SekmeOrtami& ortam, QWidget* owner)
     duzen->addWidget(ozet);
 
     connect(Onizle, &QPushButton::clicked, this, [this] { guarded([this] { OnizleClick(); }); });
+    connect(DosyaAc, &QPushButton::clicked, this, [this] { guarded([this] { DosyaAcClick(); }); });
     connect(SepeteEkle, &QPushButton::clicked, this, [this] { guarded([this] { SepeteEkleClick(); }); });
     connect(Kapat, &QPushButton::clicked, this, &QDialog::close);
     connect(cxGrid1, &velmora::GridView::buttonClicked, this,
@@ -237,12 +247,13 @@ void Thizlisiparis::OnizleClick()
         if (!anahtar.isEmpty() && !kodlar.contains(anahtar))
             kodlar << anahtar;
     }
-    m_calisiyor = true;
     QHash<QString, QVector<Aday>> bulunan;
-    const bool tamam = adaylariBul(kodlar, bulunan);
-    m_calisiyor = false;
-    if (!tamam)
-        return;
+    {
+        m_calisiyor = true;
+        const auto bitti = qScopeGuard([this] { m_calisiyor = false; });
+        if (!adaylariBul(kodlar, bulunan))
+            return;
+    }
     m_satirlar.clear();
     m_oncekiMiktar.clear();
     m_eklenenMiktar.clear();
@@ -264,6 +275,45 @@ void Thizlisiparis::OnizleClick()
     onizleme.first();
     onizleme.enableControls();
     ozetiGoster();
+}
+
+// A list from a file: a text file of lines as they would be pasted, or a worksheet whose rows are
+// the lines. The list goes into the paste box, where it can be corrected, and is previewed.
+void Thizlisiparis::DosyaAcClick()
+{
+    if (m_calisiyor)
+        return;
+    const QString dosya = velmora::askOpenFileName(this, QStringLiteral("Sipariş Listesi Aç"),
+                                                   QStringLiteral("Liste dosyaları (*.csv *.txt *.xls *.xlsx)"));
+    if (dosya.isEmpty())
+        return;
+    const QString uzanti = QFileInfo(dosya).suffix().toLower();
+    QString metin;
+    if (uzanti == QLatin1String("xls") || uzanti == QLatin1String("xlsx")) {
+        const velmora::SheetContents sayfa = velmora::readSheet(dosya);
+        if (!sayfa.error.isEmpty()) {
+            MesajVer(sayfa.error, MessageKind::Error, velmora::MessageButton::OK, 0, velmora::MessageButton::OK);
+            return;
+        }
+        metin = tabloMetni(sayfa.rows);
+    } else {
+        QFile f(dosya);
+        if (!f.open(QIODevice::ReadOnly)) {
+            MesajVer(QStringLiteral("Dosya açılamadı: %1").arg(f.errorString()), MessageKind::Error,
+                     velmora::MessageButton::OK, 0, velmora::MessageButton::OK);
+            return;
+        }
+        const QByteArray bayt = f.readAll();
+        // Text files come in UTF-8 (with or without its mark) or in the Turkish Windows code page.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        metin = utf8(bayt);
+        if (utf8.hasError()) {
+            QStringDecoder turkce("windows-1254");
+            metin = turkce.isValid() ? turkce(bayt) : QString::fromLatin1(bayt);
+        }
+    }
+    Memo1->setPlainText(metin);
+    OnizleClick();
 }
 
 void Thizlisiparis::satiriGoster(int i)
@@ -414,6 +464,12 @@ void Thizlisiparis::SepeteEkleClick()
     m_calisiyor = true;
     SepeteEkle->setEnabled(false);
     Onizle->setEnabled(false);
+    // Also when a call ends in an error: the window takes the next run, the report shows this one.
+    const auto bitti = qScopeGuard([this] {
+        m_calisiyor = false;
+        Onizle->setEnabled(true);
+        ozetiGoster();
+    });
     ilerleme->setRange(0, static_cast<int>(gruplar.size()));
     ilerleme->setValue(0);
     auto sonucuYaz = [&](const Grup& g, Sonuc sonuc) {
@@ -492,9 +548,6 @@ void Thizlisiparis::SepeteEkleClick()
             }
         }
     }
-    m_calisiyor = false;
-    Onizle->setEnabled(true);
-    ozetiGoster();
     if (!yarimKaldi && m_ortam.sepet)
         m_ortam.sepet->SepetiYenile();
 }

@@ -57,6 +57,7 @@ private:
     };
 
     void OnizleClick();
+    void DosyaAcClick();
     void SepeteEkleClick();
     void secimIste(int satir);
     void satiriGoster(int satir);
@@ -76,6 +77,7 @@ private:
 
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* Onizle = nullptr;
+    QPushButton* DosyaAc = nullptr;
     QPushButton* SepeteEkle = nullptr;
     QPushButton* Kapat = nullptr;
     QProgressBar* ilerleme = nullptr;

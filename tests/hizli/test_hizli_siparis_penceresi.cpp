@@ -6,6 +6,7 @@
 #include "e2e/ana_pencere.h"
 #include "e2e/fixture_verisi.h"
 #include "e2e/gui_test_tabani.h"
+#include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "server/ordering_data.h"
@@ -13,9 +14,11 @@
 
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -79,6 +82,42 @@ const char kListe[] = "Kod;Adet\n"
                       "amr-3001\t1,0\n"
                       "DSK 5001;0,5\n"
                       "FLT-2002;2.000.000\n";
+
+// Writes the rows of a list as `tur` (csv, xls or xlsx) with Python's own writers, which know
+// nothing of ours; false when no Python with them is at hand.
+bool listeDosyasiYaz(const QString& yol, const QString& tur)
+{
+    static const char betik[] = R"(
+import csv, sys
+yol, tur = sys.argv[1], sys.argv[2]
+satirlar = [["Stok Kodu", "Miktar"], ["BLT-1001", 13], ["0 986 494 123", 3], ["1K0 615 301", 2],
+            ["YOK-9999", 1], ["FLT-2001", 1.5], [7700274177, 1], ["OEM-BLT-1002", "iki"]]
+if tur == "csv":
+    with open(yol, "w", newline="", encoding="utf-8") as f:
+        csv.writer(f, delimiter=";").writerows(satirlar)
+elif tur == "xls":
+    import xlwt
+    kitap = xlwt.Workbook()
+    sayfa = kitap.add_sheet("Liste")
+    for i, satir in enumerate(satirlar):
+        for j, deger in enumerate(satir):
+            sayfa.write(i, j, deger)
+    kitap.save(yol)
+else:
+    import openpyxl
+    kitap = openpyxl.Workbook()
+    for satir in satirlar:
+        kitap.active.append(satir)
+    kitap.save(yol)
+)";
+    for (const QString& python : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QString::fromUtf8(betik), yol, tur});
+        if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -160,6 +199,7 @@ private slots:
     {
         m_form.reset();
         m_taban.reset();
+        setOpenFileHook({});
     }
 
     void cleanupTestCase() { m_sunucu.reset(); }
@@ -270,6 +310,67 @@ private slots:
         QVERIFY(!ekle->isEnabled());
         ekle->click();
         QCOMPARE(sepet(*m_sunucu), beklenenSepet);
+    }
+
+    void dosyadanAlinir_data()
+    {
+        QTest::addColumn<QString>("tur");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xls") << "xls";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void dosyadanAlinir()
+    {
+        QFETCH(QString, tur);
+        sepetiBosalt(*m_sunucu);
+        baslat(*m_sunucu);
+        const QString dosya = m_taban->klasor.filePath(QStringLiteral("liste.") + tur);
+        if (!listeDosyasiYaz(dosya, tur))
+            QSKIP("No Python with csv, xlwt and openpyxl writes the fixture file");
+        QString sorulanFiltre;
+        setOpenFileHook([&](const QString&, const QString& filtre) {
+            sorulanFiltre = filtre;
+            return dosya;
+        });
+        sekmeyeGec(m_form.get(), "ssepet");
+        bul<QPushButton>(m_form.get(), "Button6")->click();
+        auto* pencere = bul<QDialog>(m_form.get(), "hizlisiparis");
+        bul<QPushButton>(pencere, "DosyaAc")->click();
+        QVERIFY(sorulanFiltre.contains(QStringLiteral("*.") + tur));
+        GridView* grid = izgara(pencere);
+        QCOMPARE(grid->rowCount(), 7);
+        auto satir = [&](int i, const char* alan) { return hucre(grid, i, sutun(alan)); };
+        const QStringList barkodlar{"BLT-1001", "AMR-3001", "", "", "FLT-2001", "AMR-3001", "BLT-1002"};
+        const QStringList miktarlar{"24", "4", "", "", "2", "2", ""};
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(satir(i, "BARKOD"), barkodlar[i]);
+            QCOMPARE(satir(i, "MIKTAR"), miktarlar[i]);
+        }
+        QCOMPARE(satir(2, "UYARI"), QStringLiteral("Birden çok ürün: seçiniz"));
+        QCOMPARE(satir(3, "UYARI"), QStringLiteral("Bulunamadı"));
+        QCOMPARE(satir(6, "UYARI"), QStringLiteral("Miktar okunamadı"));
+        bul<QPushButton>(pencere, "SepeteEkle")->click();
+        const QMap<QString, double> beklenen{{"BLT-1001", 24}, {"AMR-3001", 6}, {"FLT-2001", 2}};
+        QCOMPARE(sepet(*m_sunucu), beklenen);
+    }
+
+    void bozukDosyaBildirilir()
+    {
+        baslat(*m_sunucu);
+        for (const char* ad : {"bozuk.xls", "bozuk.xlsx"}) {
+            const QString dosya = m_taban->klasor.filePath(QLatin1String(ad));
+            QFile f(dosya);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Kod;Adet\nBLT-1001;12\n");
+            f.close();
+            setOpenFileHook([&](const QString&, const QString&) { return dosya; });
+            tetikle(m_form.get(), "HizliSiparis1");
+            auto* pencere = bul<QDialog>(m_form.get(), "hizlisiparis");
+            kayit().mesajlar.clear();
+            bul<QPushButton>(pencere, "DosyaAc")->click();
+            QVERIFY2(kayit().mesajVar(QStringLiteral("Excel dosyası okunamadı")), ad);
+            QCOMPARE(izgara(pencere)->rowCount(), 0);
+        }
     }
 
     void sunucuYaridaGiderseRaporSepeteUyar()

@@ -1,5 +1,6 @@
 #include "sepet_sekmesi.h"
 
+#include "hizlisiparisU.h"
 #include "onaysipU.h"
 #include "platform/tasks.h"
 #include "platform/ui/file_dialogs.h"
@@ -14,6 +15,7 @@
 #include "stokayarintiU.h"
 #include "stoklistesi_sekmesi.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -130,6 +132,7 @@ SepetSekmesi::SepetSekmesi(SekmeOrtami& ortam, QWidget* parent)
     auto* secimCubugu = new QHBoxLayout;
     secimCubugu->addWidget(Button4);
     secimCubugu->addWidget(Button5);
+    secimCubugu->addWidget(Button6);
     secimCubugu->addStretch();
     auto* duzen = new QVBoxLayout(this);
     duzen->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +180,19 @@ void SepetSekmesi::sepetIzgarasiniKur()
     Button5->setObjectName(QStringLiteral("Button5"));
     connect(Button4, &QPushButton::clicked, this, [this] { guarded([this] { Button4Click(); }); });
     connect(Button5, &QPushButton::clicked, this, [this] { guarded([this] { Button5Click(); }); });
+
+    // Quick order: from the basket's button bar, and from anywhere in the main window by its shortcut.
+    auto* HizliSiparis1 = new QAction(QStringLiteral("Hızlı Sipariş"), this);
+    HizliSiparis1->setObjectName(QStringLiteral("HizliSiparis1"));
+    HizliSiparis1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    HizliSiparis1->setShortcutContext(Qt::WindowShortcut);
+    m_ortam.pencere()->addAction(HizliSiparis1);
+    Button6 = new QPushButton(QStringLiteral("Hızlı Sipariş"), this);
+    Button6->setObjectName(QStringLiteral("Button6"));
+    Button6->setToolTip(
+        QStringLiteral("Hızlı Sipariş (%1)").arg(HizliSiparis1->shortcut().toString(QKeySequence::NativeText)));
+    connect(HizliSiparis1, &QAction::triggered, this, [this] { guarded([this] { hizliSiparisAc(); }); });
+    connect(Button6, &QPushButton::clicked, HizliSiparis1, &QAction::trigger);
 }
 
 QWidget* SepetSekmesi::siparisPaneliniKur()
@@ -325,6 +341,17 @@ void SepetSekmesi::SatirDuzenle(int sirano)
         return;
     SatirGuncelle(sirano, pencere.miktar(), pencere.birimFiyatDegeri());
     SepetiYenile();
+}
+
+void SepetSekmesi::hizliSiparisAc()
+{
+    if (!m_hizliSiparis) {
+        m_hizliSiparis = new Thizlisiparis(m_ortam, m_ortam.pencere());
+        m_hizliSiparis->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_hizliSiparis->show();
+    m_hizliSiparis->raise();
+    m_hizliSiparis->activateWindow();
 }
 
 void SepetSekmesi::SepetiYenile()

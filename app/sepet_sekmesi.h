@@ -4,11 +4,14 @@
 #include "rules/siparis_kurallari.h"
 #include "sekme.h"
 
+#include <QPointer>
+
 class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class Thizlisiparis;
 
 namespace velmora {
 class GridView;
@@ -54,6 +57,7 @@ private:
     void Button5Click();
     void Button2Click();
     void cxGrid2Resize();
+    void hizliSiparisAc();
 
     // Order.
     void TeslimKargoYukle();
@@ -71,6 +75,8 @@ private:
     QMenu* PopupMenu1 = nullptr;
     QPushButton* Button4 = nullptr;
     QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr; // "Hızlı Sipariş"
+    QPointer<Thizlisiparis> m_hizliSiparis;
     velmora::RadioGroup* teslimbox = nullptr;
     velmora::RadioGroup* boxkargo = nullptr;
     QComboBox* kargocombo = nullptr;

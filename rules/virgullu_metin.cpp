@@ -27,7 +27,7 @@ QString virgulluMetin(const QStringList& degerler)
     return parcalar.join(QLatin1Char(','));
 }
 
-QStringList virgulluMetinDegerleri(const QString& metin)
+QStringList virgulluMetinDegerleri(const QString& metin, QChar ayirici)
 {
     QStringList degerler;
     if (metin.isEmpty())
@@ -45,7 +45,7 @@ QStringList virgulluMetinDegerleri(const QString& metin)
                 tirnakta = false;
         } else if (c == QLatin1Char('"')) {
             tirnakta = true;
-        } else if (c == QLatin1Char(',')) {
+        } else if (c == ayirici) {
             degerler << deger;
             deger.clear();
         } else {

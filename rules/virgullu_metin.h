@@ -9,5 +9,6 @@
 QString virgulluMetin(const QStringList& degerler);
 
 // The values of a comma text, the reverse of virgulluMetin: quoted values lose their quotes and
-// doubled quotes become one; an empty text is no value.
-QStringList virgulluMetinDegerleri(const QString& metin);
+// doubled quotes become one; an empty text is no value. `ayirici` stands for the comma in texts
+// separated by another character (semicolon, tab).
+QStringList virgulluMetinDegerleri(const QString& metin, QChar ayirici = QLatin1Char(','));

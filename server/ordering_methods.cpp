@@ -9,6 +9,7 @@
 #include "platform/table.h"
 #include "platform/wire_codec.h"
 #include "records/kayitlar.h"
+#include "rules/arama_kodu.h"
 #include "rules/day_number.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"

@@ -2,32 +2,16 @@
 
 #include "storage.h"
 
+#include "rules/arama_kodu.h"
+
 namespace velmora::server {
 
 namespace {
 
-// Letters folded before upper-casing; upper() on ASCII letters only (SQLite's, PostgreSQL's under
-// the C collation) and the ASCII rule below do the rest.
-const QVector<std::pair<QString, QString>>& letterFolds()
-{
-    static const QVector<std::pair<QString, QString>> folds{
-        {QStringLiteral("ğ"), QStringLiteral("G")}, {QStringLiteral("Ğ"), QStringLiteral("G")},
-        {QStringLiteral("ü"), QStringLiteral("U")}, {QStringLiteral("Ü"), QStringLiteral("U")},
-        {QStringLiteral("ş"), QStringLiteral("S")}, {QStringLiteral("Ş"), QStringLiteral("S")},
-        {QStringLiteral("ı"), QStringLiteral("I")}, {QStringLiteral("İ"), QStringLiteral("I")},
-        {QStringLiteral("ö"), QStringLiteral("O")}, {QStringLiteral("Ö"), QStringLiteral("O")},
-        {QStringLiteral("ç"), QStringLiteral("C")}, {QStringLiteral("Ç"), QStringLiteral("C")},
-        {QStringLiteral("â"), QStringLiteral("A")}, {QStringLiteral("Â"), QStringLiteral("A")},
-        {QStringLiteral("î"), QStringLiteral("I")}, {QStringLiteral("Î"), QStringLiteral("I")},
-        {QStringLiteral("û"), QStringLiteral("U")}, {QStringLiteral("Û"), QStringLiteral("U")},
-    };
-    return folds;
-}
-
 QString foldSql(Engine engine, const QString& expression)
 {
     QString sql = expression;
-    for (const auto& [from, to] : letterFolds())
+    for (const auto& [from, to] : searchLetterFolds())
         sql = QStringLiteral("replace(%1, '%2', '%3')").arg(sql, from, to);
     if (engine == Engine::PostgreSQL)
         return QStringLiteral("upper((%1) COLLATE \"C\")").arg(sql);
@@ -112,25 +96,6 @@ QString textColumns(std::initializer_list<const char*> names)
 }
 
 } // namespace
-
-QString searchFold(const QString& text)
-{
-    QString folded = text;
-    for (const auto& [from, to] : letterFolds())
-        folded.replace(from, to);
-    for (QChar& c : folded) {
-        if (c.unicode() < 128)
-            c = c.toUpper();
-    }
-    return folded;
-}
-
-QString compactCode(const QString& foldedCode)
-{
-    QString compact = foldedCode;
-    compact.remove(QLatin1Char(' ')).remove(QLatin1Char('-')).remove(QLatin1Char('.')).remove(QLatin1Char('/'));
-    return compact;
-}
 
 QStringList orderingSchema(Engine engine)
 {

@@ -145,9 +145,9 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
     const GridColumn& c = m_columns[column];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(alignment(column));
-    if (role == Qt::DisplayRole && c.kind == CellKind::Button)
-        return c.buttonText;
     const int field = m_fields[column];
+    if (role == Qt::DisplayRole && c.kind == CellKind::Button && c.fieldName.isEmpty())
+        return c.buttonText;
     if (field < 0)
         return {};
 
@@ -162,6 +162,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         case CellKind::Number:
         case CellKind::RichText:
         case CellKind::Progress:
+        case CellKind::Button:
             return cellText(row, column);
         default:
             return {};

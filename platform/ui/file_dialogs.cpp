@@ -15,6 +15,12 @@ SaveFileHook& saveHook()
     return hook;
 }
 
+OpenFileHook& openHook()
+{
+    static OpenFileHook hook;
+    return hook;
+}
+
 // The extension of the filter's first pattern ("Excel (*.xls)" gives "xls"); empty when that
 // pattern is not a plain "*.extension".
 QString filterSuffix(const QString& filter)
@@ -52,6 +58,28 @@ QString askSaveFileName(QWidget* parent, const QString& caption, const QString& 
 void setSaveFileHook(SaveFileHook hook)
 {
     saveHook() = std::move(hook);
+}
+
+QString askOpenFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    if (openHook())
+        return openHook()(caption, filter);
+    const QString folder = systemHooks().documentsFolder ? systemHooks().documentsFolder() : QString();
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
+    dialog->setObjectName(QStringLiteral("AcDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return {};
+    const QStringList chosen = accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog.data();
+    return chosen.value(0);
+}
+
+void setOpenFileHook(OpenFileHook hook)
+{
+    openHook() = std::move(hook);
 }
 
 } // namespace velmora

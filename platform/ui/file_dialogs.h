@@ -16,4 +16,10 @@ QString askSaveFileName(QWidget* parent, const QString& caption, const QString& 
 using SaveFileHook = std::function<QString(const QString& caption, const QString& filter)>;
 void setSaveFileHook(SaveFileHook hook); // an empty hook restores the real dialog
 
+// Asks for an existing file to open; empty when the user cancels. The dialog starts in the user's
+// documents folder. Tests replace it with a hook in the same way.
+QString askOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+using OpenFileHook = std::function<QString(const QString& caption, const QString& filter)>;
+void setOpenFileHook(OpenFileHook hook); // an empty hook restores the real dialog
+
 } // namespace velmora

@@ -20,7 +20,8 @@ enum class CellKind {
     CheckBox, // ticked when the value is non-zero
     Image,    // the picture at the cell's integer value in the column's list; none outside it
     Progress, // a bar filled to the value, out of the column's maximum
-    Button,   // a push button; a click reports the row
+    Button,   // a push button; a click reports the row. Over a field the button shows the field's
+              // text, and a row whose text is empty has no button
     RichText, // the value as HTML
     Drawn,    // painted by the column's own painter
 };

@@ -341,6 +341,8 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
     }
     case CellKind::Button: {
         paintBackground(painter, option, index);
+        if (index.data(Qt::DisplayRole).toString().isEmpty())
+            return; // a row without the action shows no button
         QStyleOptionButton button;
         button.initFrom(widget);
         button.rect = option.rect.adjusted(2, 2, -2, -2);
@@ -433,6 +435,8 @@ bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const Q
     const bool inside = option.rect.contains(mouse->position().toPoint());
 
     if (column.kind == CellKind::Button) {
+        if (index.data(Qt::DisplayRole).toString().isEmpty())
+            return false;
         if (press && inside) {
             m_pressed = index;
             return false; // the press still focuses the row

@@ -161,6 +161,22 @@ private slots:
                             }}});
         tetikle(m_form.get(), "M1");
         QVERIFY(mail.tamamlandi());
+
+        // Quick order: codes of the search's items in several notations, an unknown code and a
+        // quantity that is no number.
+        goster("sstoklistesi", "cxGrid1");
+        const auto kod = [&](int satir, const char* alan) {
+            return hucre(cxGrid1, satir, QStringLiteral("cxGrid1DBTableView1") + QLatin1String(alan));
+        };
+        tetikle(m_form.get(), "HizliSiparis1");
+        auto* hizli = bul<QWidget>(m_form.get(), "hizlisiparis");
+        hizli->resize(1300, 560);
+        bul<QPlainTextEdit>(hizli, "Memo1")
+            ->setPlainText(QStringLiteral("Kod;Adet\n%1;5\n%2\t12\n%3 2,5\nXYZ-0000;3\n%4;on\n")
+                               .arg(kod(2, "OEM1"), kod(3, "FINISHKOD").toLower(), kod(4, "OEM1"), kod(5, "OEM1")));
+        bul<QPushButton>(hizli, "Onizle")->click();
+        resim(hizli, "hizli-siparis.png");
+        hizli->close();
     }
 
     // The representative's customer selection: the status board over the demo orders, the

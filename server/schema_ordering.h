@@ -10,6 +10,9 @@ enum class Engine;
 // One schema step: brands, stock items with their pictures and search index, customer
 // discounts, baskets, delivery and cargo choices, orders and order lines.
 QStringList orderingSchema(Engine engine);
+// A later step: every stock item's codes in compact search form, one row per code, so that a code
+// equal to a search text or starting with it is found through an ordinary index.
+QStringList stockCodeSchema(Engine engine);
 
 // Search form of a text: Turkish letters and circumflexed vowels folded to their plain upper-case
 // letters, other ASCII letters upper-cased. The search index holds texts in this form, built by the

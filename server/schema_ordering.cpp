@@ -145,6 +145,7 @@ QString compactCode(const QString& foldedCode)
     return compact;
 }
 
+// Written to run again over its own result, as over a database that has the table already.
 QStringList stockCodeSchema(Engine engine)
 {
     const QString codes = codeColumns().join(QStringLiteral(", "));
@@ -152,33 +153,34 @@ QStringList stockCodeSchema(Engine engine)
     const QString add = codeRowsSql(engine, QStringLiteral("new"), QString()) + QLatin1Char(';');
     if (engine == Engine::SQLite) {
         return {
-            QStringLiteral("CREATE TABLE stok_kodlari ("
+            QStringLiteral("CREATE TABLE IF NOT EXISTS stok_kodlari ("
                            " KOD TEXT NOT NULL,"
                            " STOKNO INTEGER NOT NULL,"
                            " PRIMARY KEY (KOD, STOKNO)) WITHOUT ROWID"),
-            QStringLiteral("CREATE INDEX stok_kodlari_stok ON stok_kodlari(STOKNO)"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS stok_kodlari_stok ON stok_kodlari(STOKNO)"),
             fill,
-            QStringLiteral("CREATE TRIGGER stoklar_kodlar_ekle AFTER INSERT ON stoklar BEGIN %1 END").arg(add),
-            QStringLiteral("CREATE TRIGGER stoklar_kodlar_degistir AFTER UPDATE OF %1 ON stoklar BEGIN"
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS stoklar_kodlar_ekle AFTER INSERT ON stoklar BEGIN %1 END")
+                .arg(add),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS stoklar_kodlar_degistir AFTER UPDATE OF %1 ON stoklar BEGIN"
                            " DELETE FROM stok_kodlari WHERE STOKNO = old.STOKNO; %2 END")
                 .arg(codes, add),
-            QStringLiteral("CREATE TRIGGER stoklar_kodlar_sil AFTER DELETE ON stoklar BEGIN"
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS stoklar_kodlar_sil AFTER DELETE ON stoklar BEGIN"
                            " DELETE FROM stok_kodlari WHERE STOKNO = old.STOKNO; END"),
         };
     }
     // TEXT columns take the C collation on PostgreSQL: the key compares byte by byte, as SQLite's.
     return {
-        QStringLiteral("CREATE TABLE stok_kodlari ("
+        QStringLiteral("CREATE TABLE IF NOT EXISTS stok_kodlari ("
                        " KOD TEXT NOT NULL,"
                        " STOKNO INTEGER NOT NULL REFERENCES stoklar(STOKNO) ON DELETE CASCADE,"
                        " PRIMARY KEY (KOD, STOKNO))"),
-        QStringLiteral("CREATE INDEX stok_kodlari_stok ON stok_kodlari(STOKNO)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS stok_kodlari_stok ON stok_kodlari(STOKNO)"),
         fill,
-        QStringLiteral("CREATE FUNCTION stoklar_kodlar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        QStringLiteral("CREATE OR REPLACE FUNCTION stoklar_kodlar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
                        " IF TG_OP = 'UPDATE' THEN DELETE FROM stok_kodlari WHERE STOKNO = old.STOKNO; END IF;"
                        " %1 RETURN NULL; END $$")
             .arg(add),
-        QStringLiteral("CREATE TRIGGER stoklar_kodlar AFTER INSERT OR UPDATE OF %1 ON stoklar"
+        QStringLiteral("CREATE OR REPLACE TRIGGER stoklar_kodlar AFTER INSERT OR UPDATE OF %1 ON stoklar"
                        " FOR EACH ROW EXECUTE FUNCTION stoklar_kodlar()")
             .arg(codes),
     };

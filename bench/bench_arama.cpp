@@ -1,8 +1,10 @@
 // Stock search over a catalogue of a million items: the whole StokAraVelmora2 call over HTTP (the
-// client proxy against the server's HTTP service in this process) next to the handler alone and
-// the database search alone; then the basket reload rate next to a trivial HTTP handler's rate.
+// client proxy against the server's HTTP service in this process) next to the handler alone, the
+// database search alone and the bare full-text match of the same words, each a median of repeated
+// calls; then the basket reload rate next to a trivial HTTP handler's rate.
 //
-//   bench_arama [data folder, default /tmp/velmora-bench] [runs, default 5] [items, default 1000000]
+//   bench_arama [data folder or postgresql:// URL, default /tmp/velmora-bench] [runs, default 5]
+//               [items, default 1000000]
 //
 // The catalogue is built once with the demo generator and reused by later runs.
 
@@ -14,6 +16,7 @@
 #include "server/http_service.h"
 #include "server/method_table.h"
 #include "server/ordering_methods.h"
+#include "server/schema_ordering.h"
 #include "server/session_methods.h"
 #include "server/storage.h"
 
@@ -25,23 +28,55 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::server;
 
 namespace {
 
-template <class F> double bestOf(int runs, F&& f)
+// The median of `runs` timed calls of `f`, in milliseconds, after one untimed call.
+template <class F> double medianOf(int runs, F&& f)
 {
-    double best = 1e300;
+    f();
+    std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        times.push_back(t.nsecsElapsed() / 1e6);
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return times.size() % 2 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+}
+
+// The full-text match alone: how many items hold every word of three letters or more, counted
+// straight on the search index (SQLite's FTS5 trigram table, PostgreSQL's trigram index).
+qint64 bareMatch(QSqlDatabase& db, const QString& text)
+{
+    QStringList words = searchFold(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    words.removeIf([](const QString& w) { return w.size() < 3; });
+    if (words.isEmpty())
+        return 0;
+    QString sql;
+    QVariantList values;
+    if (engineOf(db) == Engine::PostgreSQL) {
+        QStringList conditions;
+        for (const QString& w : words) {
+            conditions << QStringLiteral("METIN LIKE ?");
+            values << QLatin1Char('%') + w + QLatin1Char('%');
+        }
+        sql = QStringLiteral("SELECT COUNT(*) FROM stok_arama WHERE ") + conditions.join(QStringLiteral(" AND "));
+    } else {
+        for (QString& w : words)
+            w = QLatin1Char('"') + w + QLatin1Char('"');
+        sql = QStringLiteral("SELECT COUNT(*) FROM stok_arama WHERE stok_arama MATCH ?");
+        values << words.join(QLatin1Char(' '));
+    }
+    QSqlQuery q = Storage::run(db, sql, values);
+    return q.next() ? q.value(0).toLongLong() : 0;
 }
 
 // Calls `f` for about `ms` milliseconds (at most `limit` times); returns calls per second.
@@ -68,7 +103,10 @@ int main(int argc, char* argv[])
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const int items = argc > 3 ? std::max(1000, atoi(argv[3])) : 1000000;
 
-    Storage storage(folder);
+    std::unique_ptr<Storage> opened = folder.startsWith(QLatin1String("postgresql://"))
+                                          ? std::make_unique<Storage>(PostgresLocation::parse(folder))
+                                          : std::make_unique<Storage>(folder);
+    Storage& storage = *opened;
     fillDemoData(storage);
     QElapsedTimer building;
     building.start();
@@ -90,7 +128,8 @@ int main(int argc, char* argv[])
     });
     QStringList words = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    const QStringList texts{name.left(3), oem, words.value(0)};
+    const QStringList texts{QStringLiteral("fil"), QStringLiteral("amortisör"),
+                            QStringLiteral("fren balatası ön megane"), oem, QStringLiteral("qxjwz kvpt")};
 
     MethodTable methods;
     addSessionMethods(methods);
@@ -106,25 +145,30 @@ int main(int argc, char* argv[])
     connection.open();
     TServerMethods1Client proxy(connection);
 
-    std::printf("stock search over %lld items, best of %d (ms)\n", count, runs);
-    std::printf("  %-28s %6s %12s %12s %12s\n", "text", "rows", "database", "handler", "HTTP call");
+    std::printf("stock search over %lld items, median of %d calls (ms)\n", count, runs);
+    std::printf("  %-28s %6s %8s %10s %10s %10s %10s %12s\n", "text", "rows", "matches", "full-text", "database",
+                "handler", "HTTP call", "call/match");
     for (const QString& text : texts) {
+        qint64 matches = 0;
+        const double bare =
+            medianOf(runs, [&] { matches = storage.read([&](QSqlDatabase& db) { return bareMatch(db, text); }); });
         int rows = 0;
-        const double query = bestOf(runs, [&] {
+        const double query = medianOf(runs, [&] {
             rows = static_cast<int>(
                 storage.read([&](QSqlDatabase& db) { return searchStock(db, text, session.FCARINO); }).rows.size());
         });
         const QJsonArray params{text, encodeRecord(&session)};
-        const double handler = bestOf(runs, [&] {
+        const double handler = medianOf(runs, [&] {
             methods.call(QStringLiteral("StokAraVelmora2"), params, storage, QStringLiteral("127.0.0.1"));
         });
         int callRows = 0;
-        const double call = bestOf(
+        const double call = medianOf(
             runs, [&] { callRows = static_cast<int>(proxy.StokAraVelmora2(text, kopyasi(session))->rows.size()); });
         if (callRows != rows)
             std::printf("  (the call found %d rows, the database %d)\n", callRows, rows);
-        std::printf("  %-28s %6d %12.2f %12.2f %12.2f\n", qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), rows,
-                    query, handler, call);
+        std::printf("  %-28s %6d %8lld %10.2f %10.2f %10.2f %10.2f %11.1fx\n",
+                    qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), rows, matches, bare, query, handler, call,
+                    call / std::max(bare, 0.001));
     }
 
     // A basket of twenty lines, reloaded as the workspace does after every change.

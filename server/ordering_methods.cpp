@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -162,31 +163,15 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
             phrases << QLatin1Char('"') + QString(word).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                            QLatin1Char('"');
     }
-    // TAM and BAS read the row's codes, and reading them is most of the work when a text of several
-    // words matches many rows. On SQLite a row whose codes hold the text has it in METIN too (the
-    // compact codes are there), so only the rows the index finds for it are read; the index needs
-    // three letters, and for a single word that is its code the rows found are those already.
-    QString exact = QStringLiteral("instr(a.KODLAR, '|' || ? || '|') > 0");
-    QString prefix = QStringLiteral("instr(a.KODLAR, '|' || ?) > 0");
-    QVariantList values;
-    if (!postgres && code.size() >= 3 && !(words.size() == 1 && words.first() == code)) {
-        const QString codesHold = QStringLiteral("a.rowid IN (SELECT rowid FROM stok_arama WHERE stok_arama MATCH ?)");
-        exact = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(codesHold, exact);
-        prefix = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END").arg(codesHold, prefix);
-        const QString codePhrase =
-            QLatin1Char('"') + QString(code).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        values << codePhrase << code << codePhrase << code;
-    } else {
-        values << code << code;
-    }
     QStringList where;
+    QVariantList wordValues;
     if (!phrases.isEmpty()) {
         where << searchIndexConditions(postgres, phrases.size());
         if (postgres) {
             for (const QString& phrase : std::as_const(phrases))
-                values << phrase;
+                wordValues << phrase;
         } else {
-            values << phrases.join(QLatin1Char(' '));
+            wordValues << phrases.join(QLatin1Char(' '));
         }
     }
     // One condition per short word while they are few; a pasted text of thousands of them would
@@ -195,23 +180,39 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     if (shortWords.size() <= shortWordConditions) {
         for (const QString& word : shortWords) {
             where << QStringLiteral("instr(a.METIN, ?) > 0");
-            values << word;
+            wordValues << word;
         }
     } else {
         where << QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 WHERE instr(a.METIN, w.value) = 0)")
                      .arg(postgres ? QStringLiteral("json_array_elements_text(CAST(? AS json)) w(value)")
                                    : QStringLiteral("json_each(?) w"));
-        values << QString::fromUtf8(
+        wordValues << QString::fromUtf8(
             QJsonDocument(QJsonArray::fromStringList(shortWords)).toJson(QJsonDocument::Compact));
     }
+    const QString matches = where.join(QStringLiteral(" AND "));
+    const QString key = postgres ? QStringLiteral("STOKNO") : QStringLiteral("rowid");
+    const qint32 limit = searchLimit(db);
 
+    // Candidates, none of them ranked: the items with a code equal to the text or starting with
+    // it, in code order through the index on the compact codes (CROSS JOIN keeps SQLite's loop on
+    // that index); then the items the search index finds, in its own order. Each part stops at the
+    // bound; the first `limit` distinct items by part are taken, and only those are joined and
+    // sorted. With fewer matches than the bound that is every match.
     const QString sql = QStringLiteral(
-        "WITH bulunan AS ("
-        " SELECT a.%2 AS NO, %3 AS TAM, %4 AS BAS,"
-        " s.BARKOD AS SIRA"
-        " FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
-        " WHERE %1 AND s.AKTIF = 1"
-        " ORDER BY TAM DESC, BAS DESC, SIRA LIMIT ?)"
+        "WITH aday AS ("
+        " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
+        "  FROM stok_kodlari k CROSS JOIN stok_arama a CROSS JOIN stoklar s"
+        "  WHERE k.KOD >= ? AND k.KOD < ? AND a.%2 = k.STOKNO AND s.STOKNO = k.STOKNO AND %1 AND s.AKTIF = 1"
+        "  ORDER BY k.KOD LIMIT ?) kodlu"
+        " UNION ALL"
+        " SELECT * FROM (SELECT a.%2 AS NO, 2 AS ONCELIK"
+        "  FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
+        "  WHERE %1 AND s.AKTIF = 1 LIMIT ?) metinli),"
+        " bulunan AS ("
+        " SELECT NO FROM aday GROUP BY NO ORDER BY MIN(ONCELIK), NO LIMIT ?),"
+        " sirali AS ("
+        " SELECT bulunan.NO, instr(a.KODLAR, '|' || ? || '|') > 0 AS TAM, instr(a.KODLAR, '|' || ?) > 0 AS BAS"
+        " FROM bulunan JOIN stok_arama a ON a.%2 = bulunan.NO)"
         " SELECT s.STOKNO AS STOK_STOKNO, s.STOKNO, s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.OEMNO, s.ADI, s.BARKOD,"
         " s.BARKODNO AS BARKOD_BARKODNO, s.FINISHKOD, s.URETICIKODU, s.DIGERADI, s.DPKOD, s.PKOD,"
         " COALESCE(m.ADI, '') AS MARKA, s.MODEL, s.ANAGRUP, s.OZELKOD, s.BIRIM, s.KOLIADET AS OZELKOD1,"
@@ -222,39 +223,58 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         " s.VERILENSIPARIS, s.LISTEFIYAT, s.KAMPFIYAT, s.YENI AS Y,"
         " COALESCE(d1.IND1, d0.IND1, 0) AS D1, COALESCE(d1.IND2, d0.IND2, 0) AS D2,"
         " COALESCE(d1.IND3, d0.IND3, 0) AS D3, COALESCE(d1.IND4, d0.IND4, 0) AS D4"
-        " FROM bulunan JOIN stoklar s ON s.STOKNO = bulunan.NO"
+        " FROM sirali JOIN stoklar s ON s.STOKNO = sirali.NO"
         " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
         " LEFT JOIN cari_iskontolari d1 ON d1.CARINO = ? AND d1.MARKANO = s.MARKANO"
         " LEFT JOIN cari_iskontolari d0 ON d0.CARINO = ? AND d0.MARKANO = 0"
-        " ORDER BY bulunan.TAM DESC, bulunan.BAS DESC, bulunan.SIRA");
-    values << searchLimit(db) << account << account;
-    QSqlQuery q = Storage::run(db,
-                               sql.arg(where.join(QStringLiteral(" AND ")),
-                                       postgres ? QStringLiteral("STOKNO") : QStringLiteral("rowid"), exact, prefix),
-                               values);
-    const QSqlRecord r = q.record();
-    b.matchNames(r);
-    const int d1 = r.indexOf(QStringLiteral("D1")), d2 = r.indexOf(QStringLiteral("D2")),
-              d3 = r.indexOf(QStringLiteral("D3")), d4 = r.indexOf(QStringLiteral("D4")),
-              listPrice = r.indexOf(QStringLiteral("LISTEFIYAT")),
-              campaignPrice = r.indexOf(QStringLiteral("KAMPFIYAT")), vat = r.indexOf(QStringLiteral("KDV"));
+        " ORDER BY sirali.TAM DESC, sirali.BAS DESC, s.BARKOD");
+    // The largest character after the text: every code starting with it sorts below.
+    const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
+    QVariantList values{code, code, codeEnd};
+    values << wordValues << limit << wordValues << limit << limit << code << code << account << account;
+    QSqlQuery q = Storage::run(db, sql.arg(matches, key), values);
+    // The statement's first columns are the table's first columns in order; read by position.
+    Table& table = b.table();
+    const auto at = [&](const char* name) { return table.columnIndex(QLatin1String(name)); };
+    const int plainColumns = at("FIYAT");
+    const int vat = at("KDV");
+    const std::array priced{at("FIYAT"),    at("LISTEFIYAT1"), at("KAMPFIYAT"), at("NETFIYAT"),
+                            at("KDVDAHIL"), at("INDIRIMYAZI"), at("IND1"),      at("IND2"),
+                            at("IND3"),     at("IND4"),        at("Y"),         at("K")};
     while (q.next()) {
-        QVector<QVariant> row = b.row(q);
-        const Discounts d{q.value(d1).toDouble(), q.value(d2).toDouble(), q.value(d3).toDouble(),
-                          q.value(d4).toDouble()};
-        const Price p =
-            priceFor(q.value(listPrice).toDouble(), q.value(campaignPrice).toDouble(), q.value(vat).toDouble(), d);
-        b.set(row, QStringLiteral("FIYAT"), p.list);
-        b.set(row, QStringLiteral("LISTEFIYAT1"), p.list);
-        b.set(row, QStringLiteral("NETFIYAT"), p.net);
-        b.set(row, QStringLiteral("KDVDAHIL"), p.withVat);
-        b.set(row, QStringLiteral("INDIRIMYAZI"), p.discountText);
-        b.set(row, QStringLiteral("IND1"), p.discounts.ind1);
-        b.set(row, QStringLiteral("IND2"), p.discounts.ind2);
-        b.set(row, QStringLiteral("IND3"), p.discounts.ind3);
-        b.set(row, QStringLiteral("IND4"), p.discounts.ind4);
-        b.set(row, QStringLiteral("K"), p.campaign ? 1 : 0);
-        b.table().rows.append(std::move(row));
+        QVector<QVariant> row(table.columns.size());
+        for (int i = 0; i < plainColumns; ++i) {
+            const QVariant v = q.value(i);
+            switch (table.columns.at(i).type) {
+            case FieldType::Int32:
+                row[i] = v.toInt();
+                break;
+            case FieldType::Double:
+                row[i] = v.toDouble();
+                break;
+            default:
+                row[i] = v.toString();
+            }
+        }
+        const double campaignPrice = q.value(plainColumns + 1).toDouble();
+        const Discounts d{q.value(plainColumns + 3).toDouble(), q.value(plainColumns + 4).toDouble(),
+                          q.value(plainColumns + 5).toDouble(), q.value(plainColumns + 6).toDouble()};
+        const Price p = priceFor(q.value(plainColumns).toDouble(), campaignPrice, row.at(vat).toDouble(), d);
+        const std::array<QVariant, priced.size()> cells{p.list,
+                                                        p.list,
+                                                        campaignPrice,
+                                                        p.net,
+                                                        p.withVat,
+                                                        p.discountText,
+                                                        p.discounts.ind1,
+                                                        p.discounts.ind2,
+                                                        p.discounts.ind3,
+                                                        p.discounts.ind4,
+                                                        q.value(plainColumns + 2).toInt(),
+                                                        p.campaign ? 1 : 0};
+        for (size_t i = 0; i < priced.size(); ++i)
+            row[priced[i]] = cells[i];
+        table.rows.append(std::move(row));
     }
     return b.table();
 }

@@ -87,6 +87,19 @@ QStringList searchIndexSchema(Engine engine, const QStringList& indexedColumns)
     };
 }
 
+// The rows of stok_kodlari for the stock rows `row` names (`new` in a trigger, a table alias
+// otherwise): each non-empty code in compact form once.
+QString codeRowsSql(Engine engine, const QString& row, const QString& from)
+{
+    QStringList codes;
+    for (const QString& column : codeColumns())
+        codes << QStringLiteral("SELECT %1 AS KOD, %2.STOKNO AS STOKNO%3")
+                     .arg(compactSql(foldSql(engine, QStringLiteral("%1.%2").arg(row, column))), row, from);
+    return QStringLiteral(
+               "INSERT INTO stok_kodlari (KOD, STOKNO) SELECT DISTINCT KOD, STOKNO FROM (%1) k WHERE KOD <> ''")
+        .arg(codes.join(QStringLiteral(" UNION ALL ")));
+}
+
 QString textColumns(std::initializer_list<const char*> names)
 {
     QStringList parts;
@@ -96,6 +109,47 @@ QString textColumns(std::initializer_list<const char*> names)
 }
 
 } // namespace
+
+// Written to run again over its own result, as over a database that has the table already.
+QStringList stockCodeSchema(Engine engine)
+{
+    const QString codes = codeColumns().join(QStringLiteral(", "));
+    const QString fill = codeRowsSql(engine, QStringLiteral("s"), QStringLiteral(" FROM stoklar s"));
+    const QString add = codeRowsSql(engine, QStringLiteral("new"), QString()) + QLatin1Char(';');
+    if (engine == Engine::SQLite) {
+        return {
+            QStringLiteral("CREATE TABLE IF NOT EXISTS stok_kodlari ("
+                           " KOD TEXT NOT NULL,"
+                           " STOKNO INTEGER NOT NULL,"
+                           " PRIMARY KEY (KOD, STOKNO)) WITHOUT ROWID"),
+            QStringLiteral("CREATE INDEX IF NOT EXISTS stok_kodlari_stok ON stok_kodlari(STOKNO)"),
+            fill,
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS stoklar_kodlar_ekle AFTER INSERT ON stoklar BEGIN %1 END")
+                .arg(add),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS stoklar_kodlar_degistir AFTER UPDATE OF %1 ON stoklar BEGIN"
+                           " DELETE FROM stok_kodlari WHERE STOKNO = old.STOKNO; %2 END")
+                .arg(codes, add),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS stoklar_kodlar_sil AFTER DELETE ON stoklar BEGIN"
+                           " DELETE FROM stok_kodlari WHERE STOKNO = old.STOKNO; END"),
+        };
+    }
+    // TEXT columns take the C collation on PostgreSQL: the key compares byte by byte, as SQLite's.
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS stok_kodlari ("
+                       " KOD TEXT NOT NULL,"
+                       " STOKNO INTEGER NOT NULL REFERENCES stoklar(STOKNO) ON DELETE CASCADE,"
+                       " PRIMARY KEY (KOD, STOKNO))"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS stok_kodlari_stok ON stok_kodlari(STOKNO)"),
+        fill,
+        QStringLiteral("CREATE OR REPLACE FUNCTION stoklar_kodlar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                       " IF TG_OP = 'UPDATE' THEN DELETE FROM stok_kodlari WHERE STOKNO = old.STOKNO; END IF;"
+                       " %1 RETURN NULL; END $$")
+            .arg(add),
+        QStringLiteral("CREATE OR REPLACE TRIGGER stoklar_kodlar AFTER INSERT OR UPDATE OF %1 ON stoklar"
+                       " FOR EACH ROW EXECUTE FUNCTION stoklar_kodlar()")
+            .arg(codes),
+    };
+}
 
 QStringList orderingSchema(Engine engine)
 {

@@ -39,9 +39,9 @@ const QStringList& postgresPrelude()
 }
 
 // Schema steps by version: the session tables, the ordering tables, the outbox with its delivery
-// columns. A database at version N runs the steps after N, each in one transaction, so a changed
-// schema is a further step at the end rather than an edit of a step that databases may already
-// have run.
+// columns, the compact stock codes for the search. A database at version N runs the steps after N,
+// each in one transaction, so a changed schema is a further step at the end rather than an edit of
+// a step that databases may already have run.
 QVector<QStringList> migrations(Engine engine)
 {
     QVector<QStringList> steps{
@@ -126,6 +126,7 @@ QVector<QStringList> migrations(Engine engine)
         },
         orderingSchema(engine),
         outboxSchema(),
+        stockCodeSchema(engine),
     };
     if (engine == Engine::PostgreSQL)
         steps.first() = postgresPrelude() + steps.first();

@@ -1,5 +1,7 @@
 #include "server/demo_catalogue.h"
 #include "server/ordering_data.h"
+#include "server/ordering_methods.h"
+#include "server/schema_ordering.h"
 #include "server/storage.h"
 #include "server/table_cells.h"
 #include "server_process.h"
@@ -9,6 +11,7 @@
 #include "remote/proxim.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +36,9 @@ private slots:
     void search();
     void searchPricesAreTheSessionCustomers();
     void searchIsBounded();
+    void searchFindsEveryMatch_data();
+    void searchFindsEveryMatch();
+    void searchCodesAfterUpgrade();
     void searchRefusesAnUnregisteredComputer();
     void picture();
     void basketLines();
@@ -47,6 +53,7 @@ private slots:
 private:
     TSonucBilgisi session(const QString& computer, qint32 user, qint32 type, qint32 account) const;
     QVector<QVector<QVariant>> query(const QString& sql, const QVariantList& values = {});
+    QStringList searchCodes(const QString& text, int bound);
 
     TestDatabase m_db;
     std::unique_ptr<Storage> m_storage;
@@ -330,6 +337,134 @@ void TestOrderingMethods::searchIsBounded()
     stok = proxy.StokAraVelmora2(QStringLiteral("CT-02099"), kopyasi(m_dealerA));
     m_storage->setSetting(QStringLiteral("stok_arama_siniri"), QStringLiteral("2000"));
     QCOMPARE(codes(*stok), QStringList{"CT-02099"});
+}
+
+QStringList TestOrderingMethods::searchCodes(const QString& text, int bound)
+{
+    m_storage->setSetting(QStringLiteral("stok_arama_siniri"), QString::number(bound));
+    const velmora::Table found = m_storage->read([&](QSqlDatabase& db) { return searchStock(db, text, m_accountA); });
+    m_storage->setSetting(QStringLiteral("stok_arama_siniri"), QStringLiteral("2000"));
+    return codes(found);
+}
+
+void TestOrderingMethods::searchFindsEveryMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char* text : {"FB-1001",
+                             "fb1001",
+                             "FB",
+                             "fb 1001 a",
+                             "zb 77",
+                             "77",
+                             "B-7",
+                             "0986494123",
+                             "0 986 494 123",
+                             "494 12",
+                             "0 986-494.123",
+                             "Fren Balatası Ön",
+                             "fren BALATASI",
+                             "balata",
+                             "yağ filtre",
+                             "ILTRE",
+                             "KAVRAMASİ İÇ",
+                             "şaft",
+                             "OZDEMIR ARKA",
+                             "ct-001",
+                             "CT-02099",
+                             "CONTA 2",
+                             "c",
+                             "ZZZ",
+                             "\"FREN\" OR *"})
+        QTest::newRow(text) << QString::fromUtf8(text);
+}
+
+// Every item that holds each word of the text, ordered by an equal code, a code starting with the
+// text, then BARKOD, found by reading every row: what the search returns within its bound. Beyond
+// the bound (2000, and five), the rows are a part of that list in its order, and items with a
+// matching code come before the rest.
+void TestOrderingMethods::searchFindsEveryMatch()
+{
+    QFETCH(QString, text);
+    const QString folded = searchFold(text.trimmed());
+    const QString code = compactCode(folded);
+    QString sql =
+        QStringLiteral("SELECT s.BARKOD, instr(a.KODLAR, '|' || ? || '|') > 0 OR instr(a.KODLAR, '|' || ?) > 0"
+                       " FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%1 WHERE s.AKTIF = 1")
+            .arg(m_db.postgres() ? QStringLiteral("STOKNO") : QStringLiteral("rowid"));
+    QVariantList values{code, code};
+    for (const QString& word : folded.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        sql += QStringLiteral(" AND instr(a.METIN, ?) > 0");
+        values << word;
+    }
+    sql += QStringLiteral(" ORDER BY instr(a.KODLAR, '|' || ? || '|') > 0 DESC, instr(a.KODLAR, '|' || ?) > 0 DESC,"
+                          " s.BARKOD");
+    values << code << code;
+    QStringList all;
+    qsizetype withCode = 0;
+    for (const QVector<QVariant>& row : query(sql, values)) {
+        all << row.at(0).toString();
+        withCode += row.at(1).toBool() ? 1 : 0;
+    }
+
+    for (const qsizetype bound : {2000, 5}) {
+        const QStringList found = searchCodes(text, static_cast<int>(bound));
+        if (all.size() <= bound) {
+            QCOMPARE(found, all);
+            continue;
+        }
+        QCOMPARE(found.size(), bound);
+        qsizetype last = -1;
+        for (const QString& barkod : found) {
+            const qsizetype at = all.indexOf(barkod);
+            QVERIFY2(at > last, qPrintable(barkod));
+            last = at;
+        }
+        for (qsizetype i = 0; i < std::min(withCode, bound); ++i)
+            QVERIFY2(all.indexOf(found.at(i)) < withCode, qPrintable(found.at(i)));
+    }
+}
+
+// A database made before the index on the compact codes gets it, filled, when the server opens it.
+void TestOrderingMethods::searchCodesAfterUpgrade()
+{
+    TestDatabase database;
+    VELMORA_REQUIRE_DATABASE(database);
+    {
+        const std::unique_ptr<Storage> storage = database.openStorage();
+        StockItem item;
+        // The item with the longer code comes first in the search index's own order.
+        item.code = QStringLiteral("AB-7700");
+        item.name = QStringLiteral("Rotil");
+        item.oem1 = QStringLiteral("77004125-X");
+        addStockItem(*storage, item);
+        item.code = QStringLiteral("RT-900");
+        item.oem1 = QStringLiteral("7700 / 412.5");
+        addStockItem(*storage, item);
+        storage->write([&](QSqlDatabase& db) {
+            const QStringList undo =
+                database.postgres()
+                    ? QStringList{"DROP TRIGGER stoklar_kodlar ON stoklar", "DROP FUNCTION stoklar_kodlar()",
+                                  "DROP TABLE stok_kodlari"}
+                    : QStringList{"DROP TRIGGER stoklar_kodlar_ekle", "DROP TRIGGER stoklar_kodlar_degistir",
+                                  "DROP TRIGGER stoklar_kodlar_sil", "DROP TABLE stok_kodlari"};
+            for (const QString& statement : undo)
+                Storage::run(db, statement);
+            Storage::run(db, QStringLiteral("DELETE FROM schema_surumu WHERE SURUM = 4"));
+        });
+    }
+    const std::unique_ptr<Storage> storage = database.openStorage();
+    const auto stored = storage->read([](QSqlDatabase& db) {
+        QSqlQuery q = Storage::run(db, QStringLiteral("SELECT KOD FROM stok_kodlari ORDER BY KOD"));
+        QStringList kodlar;
+        while (q.next())
+            kodlar << q.value(0).toString();
+        return kodlar;
+    });
+    QCOMPARE(stored, (QStringList{"77004125", "77004125X", "AB7700", "RT900"}));
+    storage->setSetting(QStringLiteral("stok_arama_siniri"), QStringLiteral("1"));
+    const velmora::Table found =
+        storage->read([](QSqlDatabase& db) { return searchStock(db, QStringLiteral("7700 412 5"), 0); });
+    QCOMPARE(codes(found), QStringList{"RT-900"});
 }
 
 void TestOrderingMethods::searchRefusesAnUnregisteredComputer()

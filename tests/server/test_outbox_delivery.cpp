@@ -624,7 +624,7 @@ void TestOutboxDelivery::upgradesAnOlderOutbox()
             for (const char* column : {"DENEME", "SONRAKIDENEME", "SONHATA", "GONDERIMZAMANI"})
                 Storage::run(db,
                              QStringLiteral("ALTER TABLE giden_postalar DROP COLUMN %1").arg(QLatin1String(column)));
-            Storage::run(db, QStringLiteral("DELETE FROM schema_surumu WHERE SURUM = 3"));
+            Storage::run(db, QStringLiteral("DELETE FROM schema_surumu WHERE SURUM >= 3"));
             Storage::run(db,
                          QStringLiteral("INSERT INTO giden_postalar (TUR, ZAMAN, BILGISAYARID, ALICI, BASLIK, GOVDE)"
                                         " VALUES ('mail', '2025-01-02T03:04:05.000Z', 'PC-ESKI', 'b2b@velmora.example',"

@@ -11,6 +11,7 @@
 #include "platform/record.h"
 #include "platform/server_connection.h"
 #include "remote/proxim.h"
+#include "rules/arama_kodu.h"
 #include "server/demo_catalogue.h"
 #include "server/demo_data.h"
 #include "server/http_service.h"
@@ -56,7 +57,7 @@ template <class F> double medianOf(int runs, F&& f)
 // straight on the search index (SQLite's FTS5 trigram table, PostgreSQL's trigram index).
 qint64 bareMatch(QSqlDatabase& db, const QString& text)
 {
-    QStringList words = searchFold(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    QStringList words = velmora::searchFold(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     words.removeIf([](const QString& w) { return w.size() < 3; });
     if (words.isEmpty())
         return 0;

@@ -9,6 +9,7 @@
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
+#include "rules/arama_kodu.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -19,6 +20,8 @@
 #include <memory>
 
 using namespace velmora::server;
+using velmora::compactCode;
+using velmora::searchFold;
 
 namespace {
 

@@ -382,7 +382,11 @@ private slots:
                            QTest::keyClicks(ara, QStringLiteral("rot"));
                            QTest::keyClick(ara, Qt::Key_Return);
                            QTest::keyClick(ara, Qt::Key_Down);
-                           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                           // The dialog's own focus: the application's may lag while the window
+                           // is activated.
+                           QWidget* odak = d->focusWidget();
+                           QVERIFY(odak && odak != ara);
+                           QTest::keyClick(odak, Qt::Key_Return);
                        }}});
         basligiIzler(QStringLiteral("120.02.002"));
     }

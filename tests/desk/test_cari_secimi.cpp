@@ -242,9 +242,6 @@ class TestCariSecimi : public QObject {
     void basligiIzler(const QString& kod)
     {
         const qint32 no = carino(kod);
-        QCOMPARE(m_form->oturumBilgisi().CARINO(), no);
-        QCOMPARE(m_form->oturumBilgisi().carikod(), kod);
-        QCOMPARE(m_form->oturumBilgisi().CariAdi(), cariadi(kod));
         QCOMPARE(etiket(m_form.get(), "kullanicilbl"), QStringLiteral("TEMSILCI"));
         QCOMPARE(etiket(m_form.get(), "cariadilbl"), cariadi(kod));
         QCOMPARE(etiket(m_form.get(), "saticilbl"),

@@ -205,8 +205,10 @@ private slots:
             b.open();
             TServerMethods1Client proxy(b);
             const int sirano = sunucuda("BLT-1002", "SIRANO").toInt();
-            QCOMPARE(proxy.BakiyeDegistir(kopyasi(m_form->oturumBilgisi()), sunucuda("BLT-1002", "STOK_STOKNO").toInt(),
-                                          sirano, sirano, 2, 2, QStringLiteral("BLT-1002")),
+            // The dealer's own session record, as the server keeps it for his computer.
+            auto bayi = kopyasi(*proxy.BuyukGetir(QString::fromLatin1(FixtureKullanicilari::bayi)));
+            QCOMPARE(proxy.BakiyeDegistir(std::move(bayi), sunucuda("BLT-1002", "STOK_STOKNO").toInt(), sirano, sirano,
+                                          2, 2, QStringLiteral("BLT-1002")),
                      1);
         }
         sekmeyeGec(m_form.get(), "sTabbakiyeler");

@@ -408,6 +408,12 @@ QVariant Tbakiyesiparisler::deger(int satir, const char* alan) const
     return bakiyesepet.value(satir, bakiyesepet.fieldIndex(QLatin1String(alan)));
 }
 
+Tbakiyesiparisler::BakiyeSatiri Tbakiyesiparisler::bakiyeSatiri(int satir) const
+{
+    return {deger(satir, "STOK_STOKNO").toInt(), deger(satir, "SIRANO").toInt(),   deger(satir, "STOKHAR_NO").toInt(),
+            deger(satir, "MIKTAR").toDouble(),   deger(satir, "KALAN").toDouble(), deger(satir, "BARKOD").toString()};
+}
+
 bool Tbakiyesiparisler::degisiklikGonder(
     const std::function<int(TServerMethods1Client&, std::unique_ptr<TSonucBilgisi>)>& cagri)
 {
@@ -432,12 +438,7 @@ void Tbakiyesiparisler::B1Click()
     const int satir = cxGrid2->focusedRow();
     if (satir < 0)
         return;
-    const int stokno = deger(satir, "STOK_STOKNO").toInt();
-    const int sirano = deger(satir, "SIRANO").toInt();
-    const int stokharNo = deger(satir, "STOKHAR_NO").toInt();
-    const double miktar = deger(satir, "MIKTAR").toDouble();
-    const double kalan = deger(satir, "KALAN").toDouble();
-    const QString barkod = deger(satir, "BARKOD").toString();
+    const auto [stokno, sirano, stokharNo, miktar, kalan, barkod] = bakiyeSatiri(satir);
     if (MesajVer(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), MessageKind::Confirmation,
                  MessageButton::Yes | MessageButton::No, 0, MessageButton::No) != MessageResult::Yes)
         return;
@@ -453,12 +454,7 @@ void Tbakiyesiparisler::B2Click()
     const int satir = cxGrid2->focusedRow();
     if (satir < 0)
         return;
-    const int stokno = deger(satir, "STOK_STOKNO").toInt();
-    const int sirano = deger(satir, "SIRANO").toInt();
-    const int stokharNo = deger(satir, "STOKHAR_NO").toInt();
-    const double miktar = deger(satir, "MIKTAR").toDouble();
-    const double kalan = deger(satir, "KALAN").toDouble();
-    const QString barkod = deger(satir, "BARKOD").toString();
+    const auto [stokno, sirano, stokharNo, miktar, kalan, barkod] = bakiyeSatiri(satir);
     if (MesajVer(QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"), MessageKind::Confirmation,
                  MessageButton::Yes | MessageButton::No, 0, MessageButton::Yes) != MessageResult::Yes)
         return;

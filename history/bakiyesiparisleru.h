@@ -68,6 +68,13 @@ private:
     // then the list is reloaded; a refusal leaves the window as it is.
     bool degisiklikGonder(const std::function<int(TServerMethods1Client&, std::unique_ptr<TSonucBilgisi>)>& cagri);
     QVariant deger(int satir, const char* alan) const;
+    // What the change calls send to name a balance line.
+    struct BakiyeSatiri {
+        int stokno = 0, sirano = 0, stokharNo = 0;
+        double miktar = 0, kalan = 0;
+        QString barkod;
+    };
+    BakiyeSatiri bakiyeSatiri(int satir) const;
 
     velmora::ServerConnection& bagim;
     TSonucBilgisi& bilgi;

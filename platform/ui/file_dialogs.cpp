@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace velmora {
 
 namespace {
@@ -34,18 +36,14 @@ QString filterSuffix(const QString& filter)
     return extension.hasMatch() ? extension.captured(1) : QString();
 }
 
-} // namespace
-
-QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filter)
+// Runs a file dialog from the documents folder and gives the chosen file, or nothing.
+QString runFileDialog(QWidget* parent, const QString& caption, const QString& filter, const char* objectName,
+                      const std::function<void(QFileDialog&)>& setUp)
 {
-    if (saveHook())
-        return saveHook()(caption, filter);
     const QString folder = systemHooks().documentsFolder ? systemHooks().documentsFolder() : QString();
     QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
-    dialog->setObjectName(QStringLiteral("KaydetDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDefaultSuffix(filterSuffix(filter));
+    dialog->setObjectName(QLatin1String(objectName));
+    setUp(*dialog);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     // The parent may have closed while the dialog ran, taking the dialog with it.
     if (!dialog)
@@ -53,6 +51,19 @@ QString askSaveFileName(QWidget* parent, const QString& caption, const QString& 
     const QStringList chosen = accepted ? dialog->selectedFiles() : QStringList();
     delete dialog.data();
     return chosen.value(0);
+}
+
+} // namespace
+
+QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filter)
+{
+    if (saveHook())
+        return saveHook()(caption, filter);
+    return runFileDialog(parent, caption, filter, "KaydetDialog", [&](QFileDialog& dialog) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(filterSuffix(filter));
+    });
 }
 
 void setSaveFileHook(SaveFileHook hook)
@@ -64,17 +75,10 @@ QString askOpenFileName(QWidget* parent, const QString& caption, const QString& 
 {
     if (openHook())
         return openHook()(caption, filter);
-    const QString folder = systemHooks().documentsFolder ? systemHooks().documentsFolder() : QString();
-    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, folder, filter);
-    dialog->setObjectName(QStringLiteral("AcDialog"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    if (!dialog)
-        return {};
-    const QStringList chosen = accepted ? dialog->selectedFiles() : QStringList();
-    delete dialog.data();
-    return chosen.value(0);
+    return runFileDialog(parent, caption, filter, "AcDialog", [](QFileDialog& dialog) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    });
 }
 
 void setOpenFileHook(OpenFileHook hook)

@@ -165,9 +165,7 @@ private slots:
             for (const SunucuDosyasi& d : kDosyalar)
                 gecmis.addFile(QString::fromUtf8(d.aciklama), QString::fromUtf8(d.ad), icerik(d.boy, ++tohum));
         });
-        if (m_sunucu->skipped())
-            QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");
-        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
+        VELMORA_REQUIRE_SERVER(m_sunucu);
         m_ara = std::make_unique<AdDegistirenAra>(m_sunucu->port(),
                                                   QHash<QString, QString>{
                                                       {QStringLiteral("x.exe"), QStringLiteral("..\\..\\x.exe")},

@@ -133,9 +133,7 @@ private slots:
             girisFixtureKur(depo);
             depo.setClientVersion(programAyarlari().surum + 1);
         });
-        if (m_sunucu->skipped())
-            QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");
-        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
+        VELMORA_REQUIRE_SERVER(m_sunucu);
     }
 
     void init()

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+
 using namespace velmora;
 
 GuiTestTabani::GuiTestTabani()
@@ -86,7 +88,13 @@ void ModalSenaryo::tik()
 {
     m_kalanMs -= m_zamanlayici.interval();
     if (tamamlandi()) {
-        m_zamanlayici.stop();
+        if (!m_sonModal || modal() != m_sonModal) {
+            m_zamanlayici.stop();
+        } else if (m_kalanMs <= 0) {
+            m_zamanlayici.stop();
+            qWarning("ModalSenaryo: %s is still open after the last step", qPrintable(m_sonModal->objectName()));
+            m_sonModal->close();
+        }
         return;
     }
     if (m_kalanMs <= 0) {
@@ -103,6 +111,10 @@ void ModalSenaryo::tik()
     Adim& adim = m_adimlar[m_sira];
     if (adim.kosul()) {
         ++m_sira;
+        if (tamamlandi()) {
+            m_sonModal = modal();
+            m_kalanMs = std::max(m_kalanMs, 5000); // time for the last action to close its window
+        }
         adim.eylem();
     }
 }

@@ -77,7 +77,9 @@ public:
 
 // Runs scripted steps while modal windows are open: each step waits until its condition holds,
 // then acts, then the next step waits. A step that does not come within the time limit ends the
-// script and closes every modal window, so a failing test cannot hang.
+// script and closes every modal window, so a failing test cannot hang. A modal window that is
+// still open when the time runs out after the last step acted on it is closed as well: a last
+// step that did not close its window must not hang the test either.
 class ModalSenaryo : public QObject {
 public:
     struct Adim {
@@ -103,4 +105,5 @@ private:
     int m_sira = 0;
     int m_kalanMs;
     QTimer m_zamanlayici;
+    QPointer<QWidget> m_sonModal; // the modal window open when the last step acted
 };

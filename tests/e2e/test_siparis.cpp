@@ -131,9 +131,7 @@ private slots:
                                    QStringLiteral("<p>Yeni</p>"));
             gecmis.addAnnouncement(QDate::currentDate(), QStringLiteral("Tatil"), QStringLiteral("<p>Kapalıyız</p>"));
         });
-        if (m_sunucu->skipped())
-            QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");
-        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
+        VELMORA_REQUIRE_SERVER(m_sunucu);
         m_carino = m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
     }
 

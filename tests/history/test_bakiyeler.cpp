@@ -130,9 +130,7 @@ private slots:
             satirEkle(depo, sevkEdilen, 1, "BLT-1002", 7, 0, 80, 0, 18);
             satirEkle(depo, m_siparisB, 2, "FLT-2001", 2, 2, 50, 0, 8);
         });
-        if (m_sunucu->skipped())
-            QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");
-        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
+        VELMORA_REQUIRE_SERVER(m_sunucu);
         m_carino = m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
     }
 

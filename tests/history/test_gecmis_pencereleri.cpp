@@ -243,9 +243,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
         m_sunucu = std::make_unique<FixtureServer>([this](Storage& depo) { gecmisFixtureKur(depo, m_stoklar); });
-        if (m_sunucu->skipped())
-            QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");
-        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
+        VELMORA_REQUIRE_SERVER(m_sunucu);
         m_carino = m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
 
         m_karisik = siparisVer({{m_stoklar.balata, 3}, {m_stoklar.antifriz, 7}}, QStringLiteral("Acil lazım"));

@@ -122,3 +122,12 @@ private:
     bool m_running = false;
     QString m_error;
 };
+
+// Skips the test (PostgreSQL asked for but not there) or fails it when the fixture server did not
+// start.
+#define VELMORA_REQUIRE_SERVER(server)                                                                                 \
+    do {                                                                                                               \
+        if ((server)->skipped())                                                                                       \
+            QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");                      \
+        QVERIFY2((server)->isRunning(), qPrintable((server)->errorText()));                                            \
+    } while (false)

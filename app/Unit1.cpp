@@ -141,8 +141,10 @@ void TForm1::klavyeKisayollariniKur()
                                        Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9};
     for (int i = 0; i < 9; ++i) {
         const QByteArray ad = "SekmeyeGec" + QByteArray::number(i + 1);
-        eylem(ad.constData(), QStringLiteral("Sekme %1").arg(i + 1), QKeySequence(Qt::CTRL | rakamlar[i]),
-              [this, i] { sekmeyeKlavyeIleGec(i); });
+        QAction* a = eylem(ad.constData(), QStringLiteral("Sekme %1").arg(i + 1), QKeySequence(Qt::CTRL | rakamlar[i]),
+                           [this, i] { sekmeyeKlavyeIleGec(i); });
+        if (i < sPageControl1->count())
+            sPageControl1->setTabToolTip(i, a->shortcut().toString(QKeySequence::NativeText));
     }
     eylem("Kisayollar1", QStringLiteral("Kısayollar"), QKeySequence(Qt::Key_F1), [this] { Kisayollar1Click(); });
     araedit->setToolTip(
@@ -295,7 +297,8 @@ void TForm1::sekmeleriKur()
     sTabbakiyeler = new BakiyelerSekmesi(*m_ortam, sPageControl1);
     tabdosya = new DosyalarSekmesi(*m_ortam, gifdosyalar, sPageControl1);
     m_ortam->sepet = ssepet;
-    tekrarSiparisHedefiKur([this](const QVector<TekrarSatiri>& satirlar) { ssepet->tekrarSiparisAc(satirlar); });
+    tekrarSiparisHedefiKur({[this] { return sbilgi.CARINO(); },
+                            [this](const QVector<TekrarSatiri>& satirlar) { ssepet->tekrarSiparisAc(satirlar); }});
     m_ortam->stokListesi = sstoklistesi;
 
     // Files have a folder of their own instead of sharing the basket's picture.

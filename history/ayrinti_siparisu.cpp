@@ -134,7 +134,7 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget* owner)
     Button3->setShortcut(tekrarSiparisKisayolu());
     Button3->setToolTip(
         QStringLiteral("Tekrar Sipariş (%1)").arg(tekrarSiparisKisayolu().toString(QKeySequence::NativeText)));
-    Button3->setVisible(tekrarSiparisVar());
+    Button3->setVisible(false);
     connect(Button3, &QPushButton::clicked, this, [this] { velmora::guarded([this] { Button3Click(); }); });
     auto* dugmeler = new QVBoxLayout;
     dugmeler->addWidget(Button1);
@@ -169,8 +169,9 @@ void Tayrinti_siparis::Ac(QWidget* owner, velmora::ServerConnection& bagc, const
         bagc.close();
     }
     pencere.SepetHesapla();
+    pencere.Button3->setVisible(tekrarSiparisVar(bilgi.CARINO()));
     pencere.exec();
-    tekrarSiparisVer(pencere.m_tekrar);
+    tekrarSiparisVer(bilgi.CARINO(), pencere.m_tekrar);
 }
 
 void Tayrinti_siparis::SepetHesapla()

@@ -276,7 +276,7 @@ void Tbakiyesiparisler::SiparisBakiyeleriniz(QWidget* owner, velmora::ServerConn
     pencere.BakiyeAlalim();
     pencere.Goster();
     pencere.exec();
-    tekrarSiparisVer(pencere.m_tekrar);
+    tekrarSiparisVer(bilgi.CARINO(), pencere.m_tekrar);
 }
 
 void Tbakiyesiparisler::CariBakiyeleri(QWidget* owner, velmora::ServerConnection& bagim, const TSonucBilgisi& bilgim,
@@ -304,8 +304,7 @@ void Tbakiyesiparisler::acanaGoreAyarla(Acan acan)
     cxGrid2->setColumnShown(sutun("ALINANSIPARIS"), siparisler);
     cxGrid2->setColumnShown(sutun("VERILENSIPARIS"), siparisler);
     cxGrid2->setColumnShown(sutun("DURUM"), cariSecimi || tip != 3);
-    // A representative looking at a customer's balances orders through the customer choice.
-    TekrarSiparis1->setVisible(!cariSecimi && tekrarSiparisVar());
+    TekrarSiparis1->setVisible(tekrarSiparisVar(bilgi.CARINO()));
     TekrarSiparis1->setEnabled(TekrarSiparis1->isVisible());
 }
 
@@ -543,6 +542,6 @@ void Tbakiyesiparisler::TekrarSiparis1Click()
         m_tekrar = satirlar;
         accept();
     } else {
-        tekrarSiparisVer(satirlar);
+        tekrarSiparisVer(bilgi.CARINO(), satirlar);
     }
 }

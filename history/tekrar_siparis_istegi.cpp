@@ -19,15 +19,15 @@ void tekrarSiparisHedefiKur(TekrarSiparisHedefi yeni)
     hedef() = std::move(yeni);
 }
 
-bool tekrarSiparisVar()
+bool tekrarSiparisVar(qint32 carino)
 {
-    return static_cast<bool>(hedef());
+    return hedef().cari && hedef().ver && hedef().cari() == carino;
 }
 
-void tekrarSiparisVer(const QVector<TekrarSatiri>& satirlar)
+void tekrarSiparisVer(qint32 carino, const QVector<TekrarSatiri>& satirlar)
 {
-    if (hedef() && !satirlar.isEmpty())
-        hedef()(satirlar);
+    if (tekrarSiparisVar(carino) && !satirlar.isEmpty())
+        hedef().ver(satirlar);
 }
 
 QKeySequence tekrarSiparisKisayolu()

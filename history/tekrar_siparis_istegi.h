@@ -17,13 +17,20 @@ class DataSet;
 class ServerConnection;
 } // namespace velmora
 
-using TekrarSiparisHedefi = std::function<void(const QVector<TekrarSatiri>&)>;
+// Where reorders go: the customer whose basket the target fills now, and the target itself.
+struct TekrarSiparisHedefi {
+    std::function<qint32()> cari;
+    std::function<void(const QVector<TekrarSatiri>&)> ver;
+};
 
-// Registers where reorders go; an empty function takes the registration back.
+// Registers where reorders go; an empty target takes the registration back.
 void tekrarSiparisHedefiKur(TekrarSiparisHedefi hedef);
-bool tekrarSiparisVar();
-// Hands the lines to the registered target; nothing happens without one or without lines.
-void tekrarSiparisVer(const QVector<TekrarSatiri>& satirlar);
+// True when a target fills the basket of customer `carino`: an order of another customer is not
+// reordered into it.
+bool tekrarSiparisVar(qint32 carino);
+// Hands the lines of an order of customer `carino` to the target; nothing happens without a
+// target for that customer or without lines.
+void tekrarSiparisVer(qint32 carino, const QVector<TekrarSatiri>& satirlar);
 
 // The shortcut of "Tekrar Sipariş" wherever it is offered.
 QKeySequence tekrarSiparisKisayolu();

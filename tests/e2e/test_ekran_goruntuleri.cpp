@@ -196,7 +196,7 @@ private slots:
         };
         QTRY_VERIFY(acik());
         QWidget* tekrar = acik();
-        tekrar->resize(1300, 420);
+        tekrar->resize(1600, 400);
         resim(tekrar, "tekrar-siparis.png");
         tekrar->close();
     }

@@ -2,6 +2,8 @@
 
 #include "bilgi_sekmeleri.h"
 #include "desk/seccariu.h"
+#include "history/tekrar_siparis_istegi.h"
+#include "kisayollarU.h"
 #include "platform/system_hooks.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,7 +91,10 @@ TForm1::TForm1()
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    tekrarSiparisHedefiKur({});
+}
 
 void TForm1::pencereyiKur()
 {
@@ -112,7 +118,62 @@ void TForm1::pencereyiKur()
     dikey->addWidget(haberSatiriniKur());
     setCentralWidget(merkez);
     sekmeleriKur();
+    klavyeKisayollariniKur();
     araedit->setFocus();
+}
+
+void TForm1::klavyeKisayollariniKur()
+{
+    auto eylem = [this](const char* ad, const QString& baslik, const QKeySequence& tus, std::function<void()> islem) {
+        auto* a = new QAction(baslik, this);
+        a->setObjectName(QLatin1String(ad));
+        a->setShortcut(tus);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, [islem = std::move(islem)] { guarded(islem); });
+        return a;
+    };
+    eylem("AramayaGit1", QStringLiteral("Arama Kutusu"), QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        m_ortam->sekmeyeGec(sstoklistesi);
+        m_ortam->aramaKutusunaDon();
+    });
+    static const Qt::Key rakamlar[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
+                                       Qt::Key_6, Qt::Key_7, Qt::Key_8, Qt::Key_9};
+    for (int i = 0; i < 9; ++i) {
+        const QByteArray ad = "SekmeyeGec" + QByteArray::number(i + 1);
+        QAction* a = eylem(ad.constData(), QStringLiteral("Sekme %1").arg(i + 1), QKeySequence(Qt::CTRL | rakamlar[i]),
+                           [this, i] { sekmeyeKlavyeIleGec(i); });
+        if (i < sPageControl1->count())
+            sPageControl1->setTabToolTip(i, a->shortcut().toString(QKeySequence::NativeText));
+    }
+    eylem("Kisayollar1", QStringLiteral("Kısayollar"), QKeySequence(Qt::Key_F1), [this] { Kisayollar1Click(); });
+    araedit->setToolTip(
+        QStringLiteral("Arama Kutusu (%1)").arg(QKeySequence(Qt::CTRL | Qt::Key_F).toString(QKeySequence::NativeText)));
+}
+
+void TForm1::sekmeyeKlavyeIleGec(int sira)
+{
+    if (sira >= sPageControl1->count() || !sPageControl1->isTabEnabled(sira))
+        return;
+    sPageControl1->setCurrentIndex(sira);
+    // The tab's list takes the keys, as a click into it would.
+    if (auto* grid = sPageControl1->widget(sira)->findChild<velmora::GridView*>())
+        grid->setFocus();
+}
+
+void TForm1::Kisayollar1Click()
+{
+    // Tab keys are named after the tabs as they are now.
+    for (int i = 0; i < 9; ++i) {
+        auto* a = findChild<QAction*>(QStringLiteral("SekmeyeGec%1").arg(i + 1));
+        const bool var = i < sPageControl1->count();
+        a->setVisible(var);
+        if (var)
+            a->setText(QStringLiteral("Sekme: %1")
+                           .arg(sPageControl1->tabText(i).remove(QRegularExpression(QStringLiteral("^\\d+=")))));
+    }
+    Tkisayollar pencere(Tkisayollar::kisayollar(this, sPageControl1), this);
+    pencere.exec();
 }
 
 QWidget* TForm1::baslikPaneliniKur()
@@ -236,6 +297,8 @@ void TForm1::sekmeleriKur()
     sTabbakiyeler = new BakiyelerSekmesi(*m_ortam, sPageControl1);
     tabdosya = new DosyalarSekmesi(*m_ortam, gifdosyalar, sPageControl1);
     m_ortam->sepet = ssepet;
+    tekrarSiparisHedefiKur({[this] { return sbilgi.CARINO(); },
+                            [this](const QVector<TekrarSatiri>& satirlar) { ssepet->tekrarSiparisAc(satirlar); }});
     m_ortam->stokListesi = sstoklistesi;
 
     // Files have a folder of their own instead of sharing the basket's picture.

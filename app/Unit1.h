@@ -62,6 +62,10 @@ private:
     void kullaniciTipineUyarla();
     void baslangicGoreviniBaslat();
     void sPageControl1Change();
+    // Keys that reach every step of an order without a mouse, and the list of them on F1.
+    void klavyeKisayollariniKur();
+    void sekmeyeKlavyeIleGec(int sira);
+    void Kisayollar1Click();
 
     void AnaBilgiAl();
     // Notices, run by the start-up task off the user-interface thread.

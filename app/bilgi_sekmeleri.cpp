@@ -4,6 +4,7 @@
 #include "history/ayrinti_siparisu.h"
 #include "history/ayrinti_tahsilatu.h"
 #include "history/bakiyesiparisleru.h"
+#include "history/tekrar_siparis_istegi.h"
 #include "history/tumsiparislerU.h"
 #include "kullanici_tipi_sutunlari.h"
 #include "platform/server_connection.h"
@@ -251,6 +252,12 @@ OncekiSiparislerSekmesi::OncekiSiparislerSekmesi(SekmeOrtami& ortam, velmora::Bu
               [this] { SipariBakiyeleriniz1Click(); });
     poponceki->addSeparator();
     menuOgesi(poponceki, "T1", QStringLiteral("Tüm Siparişler"), this, [this] { T1Click(); });
+    poponceki->addSeparator();
+    QAction* TekrarSiparis1 = menuOgesi(poponceki, "TekrarSiparis1", QStringLiteral("Tekrar Sipariş"), this,
+                                        [this] { TekrarSiparis1Click(); });
+    TekrarSiparis1->setShortcut(tekrarSiparisKisayolu());
+    TekrarSiparis1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(TekrarSiparis1);
     connect(m_grid, &velmora::GridView::contextMenuRequested, this,
             [this](int, const QPoint& yer) { poponceki->popup(yer); });
     connect(m_grid, &velmora::GridView::doubleClicked, this, [this] { guarded([this] { S1Click(); }); });
@@ -275,6 +282,17 @@ void OncekiSiparislerSekmesi::S1Click()
 void OncekiSiparislerSekmesi::SipariBakiyeleriniz1Click()
 {
     Tbakiyesiparisler::SiparisBakiyeleriniz(m_ortam.pencere(), m_ortam.bagc, m_ortam.sbilgi);
+}
+
+void OncekiSiparislerSekmesi::TekrarSiparis1Click()
+{
+    const int satir = m_grid->focusedRow();
+    if (satir < 0 || !m_ortam.sepet)
+        return;
+    QVector<TekrarSatiri> satirlar;
+    const int idno = m_veri.value(satir, m_veri.fieldIndex(QStringLiteral("IDNO"))).toInt();
+    if (siparisSatirlariniAl(m_ortam.bagc, m_ortam.sbilgi, idno, satirlar) && !satirlar.isEmpty())
+        m_ortam.sepet->tekrarSiparisAc(satirlar);
 }
 
 void OncekiSiparislerSekmesi::T1Click()

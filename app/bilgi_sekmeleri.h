@@ -53,6 +53,7 @@ private:
     void S1Click();
     void SipariBakiyeleriniz1Click();
     void T1Click();
+    void TekrarSiparis1Click();
 
     QMenu* poponceki = nullptr;
 };

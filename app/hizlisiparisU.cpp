@@ -54,6 +54,9 @@ QVector<velmora::GridColumn> onizlemeSutunlari()
             {.fieldName = "OZELKOD1", .caption = "Koli Adet", .weight = 1, .alignment = Qt::AlignCenter},
             {.fieldName = "MIKTAR", .caption = "Miktar", .weight = 1, .kind = CellKind::Number, .format = "#,##0"},
             {.fieldName = "TUTAR", .caption = "Tutar", .weight = 2, .kind = CellKind::Number},
+            {.fieldName = "SIPMIKTAR", .caption = "Sip. Miktar", .weight = 1, .visible = false, .kind = CellKind::Number, .format = "#,##0.##"},
+            {.fieldName = "SIPFIYAT", .caption = "Sip. Net Fiyat", .weight = 2, .visible = false, .kind = CellKind::Number},
+            {.fieldName = "FARK", .caption = "Fark", .weight = 3, .visible = false},
             {.fieldName = "UYARI", .caption = "Uyarı", .weight = 3},
             {.fieldName = "SECIM", .caption = "Seçim", .weight = 1, .kind = CellKind::Button},
             {.fieldName = "SONUC", .caption = "Sonuç", .weight = 3},
@@ -174,6 +177,9 @@ Thizlisiparis::Thizlisiparis(SekmeOrtami& ortam, QWidget* owner)
          {QStringLiteral("OZELKOD1"), velmora::FieldType::Int32, {}},
          {QStringLiteral("MIKTAR"), velmora::FieldType::Double, {}},
          {QStringLiteral("TUTAR"), velmora::FieldType::Double, QString::fromLatin1(velmora::kAmountFormat)},
+         {QStringLiteral("SIPMIKTAR"), velmora::FieldType::Double, {}},
+         {QStringLiteral("SIPFIYAT"), velmora::FieldType::Double, QString::fromLatin1(velmora::kAmountFormat)},
+         {QStringLiteral("FARK"), velmora::FieldType::Text, {}},
          {QStringLiteral("UYARI"), velmora::FieldType::Text, {}},
          {QStringLiteral("SECIM"), velmora::FieldType::Text, {}},
          {QStringLiteral("SONUC"), velmora::FieldType::Text, {}}});
@@ -198,6 +204,21 @@ Thizlisiparis::Thizlisiparis(SekmeOrtami& ortam, QWidget* owner)
     connect(Kapat, &QPushButton::clicked, this, &QDialog::close);
     connect(cxGrid1, &velmora::GridView::buttonClicked, this,
             [this](const QString&, int satir) { guarded([this, satir] { secimIste(satir); }); });
+}
+
+void Thizlisiparis::tekrarSiparis(const QVector<TekrarSatiri>& satirlar)
+{
+    if (m_calisiyor)
+        return;
+    m_tekrar.clear();
+    for (const TekrarSatiri& s : satirlar)
+        m_tekrar[velmora::codeKey(s.barkod)].append(s);
+    for (const char* alan : {"SIPMIKTAR", "SIPFIYAT", "FARK"})
+        cxGrid1->setColumnShown(velmora::columnName(kGorunum, alan), true);
+    setWindowTitle(QStringLiteral("Hızlı Sipariş - Tekrar Sipariş"));
+    Memo1->setPlainText(tekrarListesi(satirlar));
+    OnizleClick();
+    cxGrid1->setFocus();
 }
 
 bool Thizlisiparis::adaylariBul(const QStringList& kodlar, QHash<QString, QVector<Aday>>& bulunan)
@@ -257,12 +278,23 @@ void Thizlisiparis::OnizleClick()
     m_satirlar.clear();
     m_oncekiMiktar.clear();
     m_eklenenMiktar.clear();
+    QHash<QString, int> gorulme;
     for (const HizliSatir& g : girdiler) {
         Satir s;
         s.girdi = g;
-        s.adaylar = bulunan.value(velmora::codeKey(g.kod));
+        const QString anahtar = velmora::codeKey(g.kod);
+        s.adaylar = bulunan.value(anahtar);
         if (s.adaylar.size() == 1)
             s.secilen = 0;
+        const QVector<TekrarSatiri> siparis = m_tekrar.value(anahtar);
+        const int sira = gorulme[anahtar]++;
+        if (sira < siparis.size()) {
+            s.tekrar = siparis[sira];
+            // The item of the order, when the code now stands for several.
+            for (int i = 0; i < s.adaylar.size(); ++i)
+                if (s.adaylar[i].stokno == s.tekrar->stokno)
+                    s.secilen = i;
+        }
         m_satirlar.append(s);
     }
     onizleme.disableControls();
@@ -333,6 +365,19 @@ void Thizlisiparis::satiriGoster(int i)
     yaz("OZELKOD1", a ? QVariant(a->koli) : QVariant());
     yaz("MIKTAR", s.gonderilir() ? QVariant(s.miktar()) : QVariant());
     yaz("TUTAR", s.gonderilir() ? QVariant(velmora::IkiHaneYuvarla(s.miktar() * a->netFiyat)) : QVariant());
+    if (s.tekrar) {
+        std::optional<GuncelUrun> bugun;
+        if (a)
+            bugun = GuncelUrun{a->durum, a->netFiyat, a->koli};
+        yaz("SIPMIKTAR", s.tekrar->miktar);
+        yaz("SIPFIYAT", s.tekrar->netFiyat);
+        // A code that now stands for several other items is still sold: the choice decides.
+        yaz("FARK", a || s.adaylar.isEmpty() ? farkMetni(tekrarFarki(*s.tekrar, bugun)) : QString());
+    } else {
+        yaz("SIPMIKTAR", QVariant());
+        yaz("SIPFIYAT", QVariant());
+        yaz("FARK", QString());
+    }
     QStringList uyarilar;
     if (s.adaylar.isEmpty())
         uyarilar << QStringLiteral("Bulunamadı");

@@ -2,6 +2,7 @@
 
 #include "platform/data_set.h"
 #include "rules/hizli_siparis.h"
+#include "rules/tekrar_siparis.h"
 
 #include <QDialog>
 #include <QHash>
@@ -19,11 +20,15 @@ class GridView;
 // Quick order: a list of codes and quantities, pasted or read from a file, is matched against the
 // catalogue as the stock search matches codes and shown line by line with the item, its price and
 // the quantity raised to the pack quantity; "Sepete Ekle" puts the good lines into the basket and
-// reports for each line what became of it.
+// reports for each line what became of it. A reorder fills the list with the lines of an earlier
+// order and shows the ordered price and quantity next to today's, with what differs.
 class Thizlisiparis : public QDialog {
     Q_OBJECT
 public:
     Thizlisiparis(SekmeOrtami& ortam, QWidget* owner);
+
+    // Puts the lines of an earlier order into the list and previews them.
+    void tekrarSiparis(const QVector<TekrarSatiri>& satirlar);
 
     // One item a code may stand for, with what the basket needs of it.
     struct Aday {
@@ -42,7 +47,8 @@ private:
     struct Satir {
         HizliSatir girdi;
         QVector<Aday> adaylar;
-        int secilen = -1; // index into adaylar
+        int secilen = -1;                   // index into adaylar
+        std::optional<TekrarSatiri> tekrar; // the ordered line of a reorder
         Sonuc sonuc = Sonuc::Yok;
         const Aday* aday() const { return secilen >= 0 ? &adaylar[secilen] : nullptr; }
         bool gonderilir() const { return aday() && girdi.miktar.has_value(); }
@@ -72,6 +78,8 @@ private:
     // again aims at the same total instead of adding once more.
     QHash<int, double> m_oncekiMiktar;
     QHash<int, double> m_eklenenMiktar; // what this list has put into each item's line
+    // The ordered lines of a reorder by code key, in the order the list names the code.
+    QHash<QString, QVector<TekrarSatiri>> m_tekrar;
     bool m_calisiyor = false;
     velmora::DataSet onizleme;
 

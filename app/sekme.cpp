@@ -28,7 +28,13 @@ void SekmeOrtami::aramaKutusunaDon() const
     if (!m_araedit->isEnabled())
         return;
     m_araedit->selectAll();
-    m_araedit->setFocus();
+    odakla(m_araedit);
+}
+
+void SekmeOrtami::odakla(QWidget* hedef) const
+{
+    m_pencere->activateWindow();
+    hedef->setFocus();
 }
 
 Sekme::Sekme(SekmeOrtami& ortam, const char* ad, QWidget* parent)

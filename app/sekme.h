@@ -33,6 +33,9 @@ public:
     void sekmeyeGec(QWidget* sekme) const;
     // Selects the search text and focuses the box, as several actions do when they end.
     void aramaKutusunaDon() const;
+    // Gives the keys to `hedef` in the main window, also right after a dialog closed, when the
+    // window may not have been made active again.
+    void odakla(QWidget* hedef) const;
 
     SepetSekmesi* sepet = nullptr;
     StokListesiSekmesi* stokListesi = nullptr;

@@ -167,6 +167,18 @@ void SepetSekmesi::sepetIzgarasiniKur()
     PopupMenu1->addSeparator();
     QAction* HepsiniSil1 = PopupMenu1->addAction(QStringLiteral("Hepsini Sil"));
     HepsiniSil1->setObjectName(QStringLiteral("HepsiniSil1"));
+    QAction* SecimDegistir1 = PopupMenu1->addAction(QStringLiteral("Seç / Seçimi Kaldır"));
+    SecimDegistir1->setObjectName(QStringLiteral("SecimDegistir1"));
+    // The menu's keys work while the basket list has the focus.
+    Deitir1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    SatrSil1->setShortcut(QKeySequence(Qt::Key_Delete));
+    HepsiniSil1->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    SecimDegistir1->setShortcut(QKeySequence(Qt::Key_Space));
+    for (QAction* a : {Deitir1, SatrSil1, HepsiniSil1, SecimDegistir1}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        cxGrid2->addAction(a);
+    }
+    connect(SecimDegistir1, &QAction::triggered, this, [this] { guarded([this] { SecimDegistir1Click(); }); });
     connect(Deitir1, &QAction::triggered, this, [this] { guarded([this] { Deitir1Click(); }); });
     connect(SatrSil1, &QAction::triggered, this, [this] { guarded([this] { SatrSil1Click(); }); });
     connect(HepsiniSil1, &QAction::triggered, this, [this] { guarded([this] { HepsiniSil1Click(); }); });
@@ -267,6 +279,27 @@ QWidget* SepetSekmesi::siparisPaneliniKur()
     gonderDuzen->addWidget(Button1);
     gonderDuzen->addWidget(Button2);
     gonderDuzen->addStretch();
+    // Keys to each choice of the order and to sending it.
+    auto odak = [this](const char* ad, const QString& baslik, const QKeySequence& tus, QWidget* hedef,
+                       std::function<void()> odaklan) {
+        auto* a = new QAction(baslik, this);
+        a->setObjectName(QLatin1String(ad));
+        a->setShortcut(tus);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        connect(a, &QAction::triggered, this, std::move(odaklan));
+        hedef->setToolTip(QStringLiteral("%1 (%2)").arg(baslik, tus.toString(QKeySequence::NativeText)));
+    };
+    odak("TeslimSec1", QStringLiteral("Teslim Durumu"), QKeySequence(Qt::ALT | Qt::Key_T), teslimbox,
+         [this] { teslimbox->focusChoice(); });
+    odak("KargoTuruSec1", QStringLiteral("Kargo Türleri"), QKeySequence(Qt::ALT | Qt::Key_K), boxkargo,
+         [this] { boxkargo->focusChoice(); });
+    odak("KargoSec1", QStringLiteral("Kargo"), QKeySequence(Qt::ALT | Qt::Key_F), kargocombo,
+         [this] { kargocombo->setFocus(Qt::ShortcutFocusReason); });
+    odak("MesajYaz1", QStringLiteral("Mesaj"), QKeySequence(Qt::ALT | Qt::Key_M), aciklamagir,
+         [this] { aciklamagir->setFocus(Qt::ShortcutFocusReason); });
+    Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    Button1->setToolTip(QStringLiteral("Gönder (%1)").arg(Button1->shortcut().toString(QKeySequence::NativeText)));
     panelDuzen->addWidget(teslimbox);
     panelDuzen->addWidget(boxkargo);
     panelDuzen->addWidget(kargoGrubu);
@@ -297,19 +330,19 @@ bool SepetSekmesi::eventFilter(QObject* watched, QEvent* event)
     return Sekme::eventFilter(watched, event);
 }
 
-void SepetSekmesi::StokSatiriAc(SatirKaynagi kaynak, velmora::DataSet& veri, int satir)
+bool SepetSekmesi::StokSatiriAc(SatirKaynagi kaynak, velmora::DataSet& veri, int satir)
 {
     const QVariant stokno = veri.value(satir, veri.fieldIndex(QStringLiteral("STOK_STOKNO")));
     veri.locate(QStringLiteral("STOK_STOKNO"), stokno);
     if (!sepet.isOpen())
         SepetiYenile();
     if (!sepet.isOpen())
-        return; // the connection message has been shown
+        return false; // the connection message has been shown
     const bool sepette = sepet.locate(QStringLiteral("STOKNO"), stokno);
     switch (satirKaynagiSec(kaynak, sepette)) {
     case SatirKaynagi::SepetSatiri:
         SatirDuzenle(sepet.value(QStringLiteral("SIRANO")).toInt());
-        return;
+        return true;
     case SatirKaynagi::StokListesi:
     case SatirKaynagi::YeniStoklar:
     case SatirKaynagi::Kampanyali:
@@ -323,8 +356,10 @@ void SepetSekmesi::StokSatiriAc(SatirKaynagi kaynak, velmora::DataSet& veri, int
         pencere.yeniSatirYeniler(veri);
     else
         pencere.yeniSatirKampanya(veri);
-    if (pencere.exec() == QDialog::Accepted)
-        SatirEkle(veri, pencere.miktar());
+    if (pencere.exec() != QDialog::Accepted)
+        return false;
+    SatirEkle(veri, pencere.miktar());
+    return true;
 }
 
 void SepetSekmesi::SatirDuzenle(int sirano)
@@ -352,6 +387,12 @@ void SepetSekmesi::hizliSiparisAc()
     m_hizliSiparis->show();
     m_hizliSiparis->raise();
     m_hizliSiparis->activateWindow();
+}
+
+void SepetSekmesi::tekrarSiparisAc(const QVector<TekrarSatiri>& satirlar)
+{
+    hizliSiparisAc();
+    m_hizliSiparis->tekrarSiparis(satirlar);
 }
 
 void SepetSekmesi::SepetiYenile()
@@ -445,6 +486,16 @@ void SepetSekmesi::Deitir1Click()
         SatirDuzenle(sirano);
         return;
     }
+    SecimDegistir1Click();
+}
+
+void SepetSekmesi::SecimDegistir1Click()
+{
+    const int satir = cxGrid2->focusedRow();
+    if (satir < 0)
+        return;
+    const int sirano = sepet.value(satir, sepet.fieldIndex(QStringLiteral("SIRANO"))).toInt();
+    sepet.locate(QStringLiteral("SIRANO"), sirano);
     const int yeni = sepet.value(QStringLiteral("SEC")).toInt() == 0 ? 1 : 0;
     sepet.edit();
     sepet.setValue(QStringLiteral("SEC"), yeni);
@@ -496,6 +547,7 @@ void SepetSekmesi::SatrSil1Click()
     m_ortam.bagc.close();
     SepetiYenile();
     bildir(QStringLiteral("Satır silindi !"));
+    m_ortam.odakla(cxGrid2);
 }
 
 void SepetSekmesi::HepsiniSil1Click()
@@ -628,6 +680,7 @@ void SepetSekmesi::Button1Click()
         bildir(QStringLiteral("Siparişiniz Gönderildi !"));
         SepetiYenile();
         aciklamagir->clear();
+        m_ortam.aramaKutusunaDon(); // the next order starts with a search
     } else {
         MesajVer(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error, MessageButton::OK, 0,
                  MessageButton::OK);

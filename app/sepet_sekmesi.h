@@ -2,6 +2,7 @@
 
 #include "platform/data_set.h"
 #include "rules/siparis_kurallari.h"
+#include "rules/tekrar_siparis.h"
 #include "sekme.h"
 
 #include <QPointer>
@@ -32,9 +33,11 @@ public:
     bool sepettevar() const { return _sepettevar; }
 
     // Opens the stock line dialog for row `satir` of a stock grid's data set: an item already in
-    // the basket opens its basket line, any other a new line.
-    void StokSatiriAc(SatirKaynagi kaynak, velmora::DataSet& veri, int satir);
+    // the basket opens its basket line, any other a new line. True when the dialog was confirmed.
+    bool StokSatiriAc(SatirKaynagi kaynak, velmora::DataSet& veri, int satir);
     void SepetiYenile();
+    // Opens the quick order window with the lines of an earlier order.
+    void tekrarSiparisAc(const QVector<TekrarSatiri>& satirlar);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +54,7 @@ private:
     void SecimGonder(int sirano, int secim);
     void secimleriDegistir(int secim);
     void Deitir1Click();
+    void SecimDegistir1Click();
     void SatrSil1Click();
     void HepsiniSil1Click();
     void Button4Click();

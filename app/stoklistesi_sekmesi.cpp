@@ -119,6 +119,9 @@ void StokListesiSekmesi::kur()
     popstok->addSeparator();
     QAction* S3 = popstok->addAction(QStringLiteral("Siparişleri Göster"));
     S3->setObjectName(QStringLiteral("S3"));
+    S2->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    S2->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    cxGrid1->addAction(S2);
     connect(S2, &QAction::triggered, this, [this] { guarded([this] { S2Click(); }); });
     connect(S3, &QAction::triggered, this, [this] { guarded([this] { S3Click(); }); });
     connect(cxGrid1, &velmora::GridView::doubleClicked, this, [this] { guarded([this] { S2Click(); }); });
@@ -135,6 +138,19 @@ void StokListesiSekmesi::kur()
         }
     });
     araedit->installEventFilter(this);
+    // From the search box into the list with the arrow key.
+    ListeyeGec1 = new QAction(QStringLiteral("Listeye Geç"), this);
+    ListeyeGec1->setObjectName(QStringLiteral("ListeyeGec1"));
+    ListeyeGec1->setShortcut(QKeySequence(Qt::Key_Down));
+    ListeyeGec1->setShortcutContext(Qt::WidgetShortcut);
+    araedit->addAction(ListeyeGec1);
+    connect(ListeyeGec1, &QAction::triggered, this, [this] {
+        if (cxGrid1->rowCount() > 0) {
+            m_ortam.sekmeyeGec(this);
+            cxGrid1->setFocus();
+        }
+    });
+    m_arama.SpeedButton2->setToolTip(QStringLiteral("Ara (Enter)"));
     connect(m_arama.SpeedButton2, &QToolButton::clicked, this, [this] {
         if (m_arama.araedit->isEnabled())
             guarded([this] { AramaBaslat(); });
@@ -155,6 +171,10 @@ bool StokListesiSekmesi::eventFilter(QObject* watched, QEvent* event)
         const int tus = static_cast<QKeyEvent*>(event)->key();
         if (tus == Qt::Key_Return || tus == Qt::Key_Enter) {
             guarded([this] { AramaBaslat(); });
+            return true;
+        }
+        if (tus == Qt::Key_Down) {
+            ListeyeGec1->trigger();
             return true;
         }
     } else if (watched == cxGrid1 && event->type() == QEvent::Resize) {
@@ -288,8 +308,13 @@ void StokListesiSekmesi::cxGrid1Resize()
 void StokListesiSekmesi::S2Click()
 {
     const int satir = cxGrid1->focusedRow();
-    if (satir >= 0)
-        m_ortam.sepet->StokSatiriAc(SatirKaynagi::StokListesi, stok, satir);
+    if (satir < 0)
+        return;
+    // Once a line is in, the next code is typed; a cancelled dialog leaves the keys in the list.
+    if (m_ortam.sepet->StokSatiriAc(SatirKaynagi::StokListesi, stok, satir))
+        m_ortam.aramaKutusunaDon();
+    else
+        m_ortam.odakla(cxGrid1);
 }
 
 void StokListesiSekmesi::S3Click()

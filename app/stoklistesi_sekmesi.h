@@ -3,6 +3,7 @@
 #include "platform/data_set.h"
 #include "sekme.h"
 
+class QAction;
 class QLineEdit;
 class QMenu;
 class QToolButton;
@@ -55,4 +56,5 @@ private:
     velmora::DataSet stok;
     velmora::GridView* cxGrid1 = nullptr;
     QMenu* popstok = nullptr;
+    QAction* ListeyeGec1 = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "remote/proxim.h"
 #include "rules/number_format.h"
 #include "session/baglantiu.h"
+#include "tekrar_siparis_istegi.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -128,9 +129,17 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget* owner)
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button2, &QPushButton::clicked, this, [this] { velmora::guarded([this] { Button2Click(); }); });
+    Button3 = new QPushButton(QStringLiteral("Tekrar Sipariş"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    Button3->setShortcut(tekrarSiparisKisayolu());
+    Button3->setToolTip(
+        QStringLiteral("Tekrar Sipariş (%1)").arg(tekrarSiparisKisayolu().toString(QKeySequence::NativeText)));
+    Button3->setVisible(false);
+    connect(Button3, &QPushButton::clicked, this, [this] { velmora::guarded([this] { Button3Click(); }); });
     auto* dugmeler = new QVBoxLayout;
     dugmeler->addWidget(Button1);
     dugmeler->addWidget(Button2);
+    dugmeler->addWidget(Button3);
     dugmeler->addStretch();
 
     auto* alt = new QHBoxLayout;
@@ -160,7 +169,9 @@ void Tayrinti_siparis::Ac(QWidget* owner, velmora::ServerConnection& bagc, const
         bagc.close();
     }
     pencere.SepetHesapla();
+    pencere.Button3->setVisible(tekrarSiparisVar(bilgi.CARINO()));
     pencere.exec();
+    tekrarSiparisVer(bilgi.CARINO(), pencere.m_tekrar);
 }
 
 void Tayrinti_siparis::SepetHesapla()
@@ -202,4 +213,11 @@ bool Tayrinti_siparis::eventFilter(QObject* watched, QEvent* event)
 void Tayrinti_siparis::Button2Click()
 {
     excelKaydet(this, *cxGrid2);
+}
+
+void Tayrinti_siparis::Button3Click()
+{
+    m_tekrar = tekrarSatirlari(sepet);
+    if (!m_tekrar.isEmpty())
+        accept();
 }

@@ -3,6 +3,7 @@
 #include "gecmis_ortak.h"
 #include "platform/data_set.h"
 #include "records/kayitlar.h"
+#include "rules/tekrar_siparis.h"
 
 #include <QDialog>
 
@@ -16,7 +17,8 @@ class ServerConnection;
 } // namespace velmora
 
 // "Sipariş Ayrıntısı": one previous order with its lines, money totals and footer (status,
-// delivery, cargo, who placed it, both messages and the seller's note). Nothing is written back.
+// delivery, cargo, who placed it, both messages and the seller's note). Nothing is written back;
+// "Tekrar Sipariş" closes the window and hands the order's lines to the reorder target.
 class Tayrinti_siparis : public QDialog {
     Q_OBJECT
 public:
@@ -35,6 +37,7 @@ protected:
 
 private:
     void Button2Click();
+    void Button3Click();
 
     velmora::DataSet sepet;
     velmora::GridView* cxGrid2 = nullptr;
@@ -48,5 +51,7 @@ private:
     ToplamEtiketleri m_toplamlar;
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QVector<TekrarSatiri> m_tekrar; // the lines to reorder once the window has closed
     TSiparisDipAyrinti asagi;
 };

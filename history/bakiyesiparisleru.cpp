@@ -11,6 +11,7 @@
 #include "rules/siparis_kurallari.h"
 #include "session/baglantiu.h"
 #include "session/durum_resimleri.h"
+#include "tekrar_siparis_istegi.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -167,6 +168,11 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner, velmora::ServerConnection& 
     PopupMenu1->addSeparator();
     F1 = oge("F1", QStringLiteral("Fiyat Değiştir"), &Tbakiyesiparisler::F1Click);
     F1->setVisible(false);
+    PopupMenu1->addSeparator();
+    TekrarSiparis1 = oge("TekrarSiparis1", QStringLiteral("Tekrar Sipariş"), &Tbakiyesiparisler::TekrarSiparis1Click);
+    TekrarSiparis1->setShortcut(tekrarSiparisKisayolu());
+    TekrarSiparis1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(TekrarSiparis1);
     connect(cxGrid2, &velmora::GridView::contextMenuRequested, this,
             [this](int, const QPoint& yer) { PopupMenu1->popup(yer); });
 
@@ -270,6 +276,7 @@ void Tbakiyesiparisler::SiparisBakiyeleriniz(QWidget* owner, velmora::ServerConn
     pencere.BakiyeAlalim();
     pencere.Goster();
     pencere.exec();
+    tekrarSiparisVer(bilgi.CARINO(), pencere.m_tekrar);
 }
 
 void Tbakiyesiparisler::CariBakiyeleri(QWidget* owner, velmora::ServerConnection& bagim, const TSonucBilgisi& bilgim,
@@ -297,6 +304,8 @@ void Tbakiyesiparisler::acanaGoreAyarla(Acan acan)
     cxGrid2->setColumnShown(sutun("ALINANSIPARIS"), siparisler);
     cxGrid2->setColumnShown(sutun("VERILENSIPARIS"), siparisler);
     cxGrid2->setColumnShown(sutun("DURUM"), cariSecimi || tip != 3);
+    TekrarSiparis1->setVisible(tekrarSiparisVar(bilgi.CARINO()));
+    TekrarSiparis1->setEnabled(TekrarSiparis1->isVisible());
 }
 
 void Tbakiyesiparisler::BakiyeAlalim()
@@ -515,4 +524,20 @@ void Tbakiyesiparisler::F1Click()
     }
     velmora::showMessage({QStringLiteral("Fiyat Değiştirildi !"), MessageKind::Information, MessageButton::OK,
                           MessageButton::OK, velmora::MessageSource::StandardBox});
+}
+
+void Tbakiyesiparisler::TekrarSiparis1Click()
+{
+    const int satir = cxGrid2->focusedRow();
+    if (satir < 0 || !TekrarSiparis1->isEnabled())
+        return;
+    QVector<TekrarSatiri> satirlar;
+    if (!siparisSatirlariniAl(bagim, bilgi, deger(satir, "IDNO").toInt(), satirlar) || satirlar.isEmpty())
+        return;
+    if (isModal()) {
+        m_tekrar = satirlar;
+        accept();
+    } else {
+        tekrarSiparisVer(bilgi.CARINO(), satirlar);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/data_set.h"
 #include "records/kayitlar.h"
+#include "rules/tekrar_siparis.h"
 
 #include <QDialog>
 
@@ -22,7 +23,8 @@ class ServerConnection;
 // "Bakiye Siparişler": the open balances of a customer's orders, their totals and the footer of
 // the order of the focused line; its popup menu deletes a balance, changes its quantity and, for
 // the entitled user type, its price and discount. One class serves the "Bakiyeler" tab (embedded),
-// the previous-orders menu (modal) and the representatives' customer reports (maximised).
+// the previous-orders menu (modal) and the representatives' customer reports (maximised). For the
+// customer's own balances, "Tekrar Sipariş" reorders the whole order of the focused line.
 class Tbakiyesiparisler : public QDialog {
     Q_OBJECT
 public:
@@ -64,6 +66,7 @@ private:
     void B1Click();
     void B2Click();
     void F1Click();
+    void TekrarSiparis1Click();
     // The common change call with a fresh session copy: true when the server made the change, and
     // then the list is reloaded; a refusal leaves the window as it is.
     bool degisiklikGonder(const std::function<int(TServerMethods1Client&, std::unique_ptr<TSonucBilgisi>)>& cagri);
@@ -86,6 +89,8 @@ private:
     QAction* B1 = nullptr;
     QAction* B2 = nullptr;
     QAction* F1 = nullptr;
+    QAction* TekrarSiparis1 = nullptr;
+    QVector<TekrarSatiri> m_tekrar; // the lines a modal window reorders once it has closed
     QLabel* _sipdurun = nullptr;
     QLabel* _teslimcinsi = nullptr;
     QLabel* _kargocinsi = nullptr;

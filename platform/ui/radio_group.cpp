@@ -76,4 +76,11 @@ QString RadioGroup::itemText(int index) const
     return b ? b->text() : QString();
 }
 
+void RadioGroup::focusChoice()
+{
+    QAbstractButton* b = m_group->checkedButton() ? m_group->checkedButton() : m_group->button(0);
+    if (b)
+        b->setFocus(Qt::ShortcutFocusReason);
+}
+
 } // namespace velmora

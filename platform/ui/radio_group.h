@@ -21,6 +21,9 @@ public:
     int currentId() const;       // -1 when none is chosen
     QString currentText() const; // empty when none is chosen
     QString itemText(int index) const;
+    // Gives the keyboard focus to the chosen option, or to the first when none is chosen; the arrow
+    // keys then move the choice and Space chooses.
+    void focusChoice();
 
 signals:
     void clicked(); // the user chose an option

@@ -177,6 +177,28 @@ private slots:
         bul<QPushButton>(hizli, "Onizle")->click();
         resim(hizli, "hizli-siparis.png");
         hizli->close();
+
+        // Reorder of the order sent above after one of its items became dearer.
+        m_sunucu->storage().write([](QSqlDatabase& db) {
+            return Storage::run(db, QStringLiteral("UPDATE stoklar SET LISTEFIYAT = LISTEFIYAT * 1.08 WHERE STOKNO ="
+                                                   " (SELECT MIN(STOKNO) FROM siparis_satirlari WHERE IDNO ="
+                                                   " (SELECT MAX(IDNO) FROM siparisler))"))
+                .isActive();
+        });
+        goster("sonceki", "cxGrid3");
+        tikla(bul<GridView>(m_form.get(), "cxGrid3"), 0);
+        tetikle(bul<QWidget>(m_form.get(), "sonceki"), "TekrarSiparis1");
+        auto acik = [this]() -> QWidget* {
+            for (QWidget* w : m_form->findChildren<QWidget*>(QStringLiteral("hizlisiparis")))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        QTRY_VERIFY(acik());
+        QWidget* tekrar = acik();
+        tekrar->resize(1600, 400);
+        resim(tekrar, "tekrar-siparis.png");
+        tekrar->close();
     }
 
     // The representative's customer selection: the status board over the demo orders, the

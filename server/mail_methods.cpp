@@ -16,9 +16,9 @@ namespace {
 
 // --- Customer details and mail -------------------------------------------------------------
 
-// The account of the user registered for the computer (or `sirano` when the user may see it),
-// with the user's name, password and mail and the account's totals. Null for an unknown
-// computer.
+// The account of the user registered for the computer (or `sirano`, which the access rule has
+// checked), with the user's name and mail and the account's totals; never the password. Null for an
+// unknown computer.
 MethodAnswer MobilCariBilgisiGetir(const CallContext& call)
 {
     const qint32 sirano = call.int32(0);
@@ -26,21 +26,17 @@ MethodAnswer MobilCariBilgisiGetir(const CallContext& call)
     const auto session = call.storage().sessionFor(computerId);
     if (!session)
         return CallAnswer{QJsonValue::Null, {}};
-    const Caller caller{*session};
     return call.storage().read([&](QSqlDatabase& db) {
         TMobilCariBilgisi r;
         r.FBILGISAYARID = computerId;
         r.FKULLANICIADI = session->FADI;
-        r.FSIFRE = session->FSIFRE;
         r.FMAIL = session->FKullanicimail;
         r.FSATICIADI = session->FSaticiAdi;
         r.FSATICITELEFON = session->FSaticiTelefon;
         r.FSATICIMAIL = session->FSaticiMail;
         qint32 account = session->FCARINO;
-        if (sirano > 0) {
-            requireVisibleAccount(db, caller, sirano);
+        if (sirano > 0)
             account = sirano;
-        }
         QSqlQuery q = Storage::run(
             db,
             QStringLiteral("SELECT c.CARINO, c.CARIKOD, c.CARIADI, c.ADRES1, c.ADRES2, c.ILCE, c.SEHIR, c.ULKE,"

@@ -122,3 +122,13 @@ private:
     bool m_running = false;
     QString m_error;
 };
+
+namespace velmora {
+class ServerConnection;
+}
+
+// Logs `connection` (it must be open) in as the user registered for `computerId`, as the client's
+// login does: the session token then goes with every call of the connection and of its clones.
+// Returns the session record; throws std::runtime_error with the reason when the server refuses.
+TSonucBilgisi oturumAc(velmora::ServerConnection& connection, const QString& computerId, const QString& name,
+                       const QString& password);

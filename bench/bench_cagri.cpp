@@ -51,6 +51,10 @@ int main(int argc, char* argv[])
     ServerConnection connection(QStringLiteral("127.0.0.1"), port);
     connection.open();
     TServerMethods1Client proxy(connection);
+    QString token;
+    int outcome = 0;
+    proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, token, outcome);
+    connection.setSessionToken(token);
     QVector<double> micros;
     micros.reserve(calls);
     QElapsedTimer total;

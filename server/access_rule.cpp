@@ -152,9 +152,12 @@ void checkNamed(QSqlDatabase& db, const SessionUser& u, const Named& named, cons
             throw forbidden(QStringLiteral("Başka bir bilgisayarın kaydına erişim yetkiniz yok"));
         return;
     case Names::SessionRecord: {
-        if (value.isNull())
-            return;
-        const auto record = velmora::decodeRecord<TSonucBilgisi>(value);
+        std::optional<TSonucBilgisi> record;
+        try {
+            record = velmora::decodeRecord<TSonucBilgisi>(value);
+        } catch (const WireError&) {
+            return; // the handler answers the unreadable record
+        }
         if (!record)
             return;
         if (record->FSirano != u.user || record->FBILGISAYARID != u.computerId)

@@ -191,6 +191,11 @@ bool ServerProcess::stop()
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+void ServerProcess::mergeLogIntoOutput()
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
 QStringList ServerProcess::readOutput()
 {
     while (m_process.waitForReadyRead(20)) {

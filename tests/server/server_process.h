@@ -80,6 +80,9 @@ public:
     // SIGKILL, as a crash or a power cut would end it; waits until it is gone.
     void kill();
 
+    // The server's log (standard error) comes with its output lines; call before start().
+    void mergeLogIntoOutput();
+
     int port() const { return m_port; }
     QStringList outputLines() const { return m_lines; }
     // Every line the server printed so far, also those after its "listening on" line.

@@ -27,6 +27,7 @@ enum class Names {
     Account,       // an account number (CARINO)
     SessionRecord, // the session record: its user and computer must be the session's, its account visible
     Computer,      // a computer identifier: the session's own
+    User,          // a user number: the session's own
     BasketLine,    // sepet.SIRANO
     Order,         // siparisler.IDNO
     OrderLine,     // siparis_satirlari.SIRANO
@@ -74,7 +75,7 @@ const QHash<QString, QVector<Named>>& namedParameters()
         {QStringLiteral("CariSepetVer"), {{0, N::SessionRecord}}},
         {QStringLiteral("SepetSayisi"), {{0, N::SessionRecord}}},
         {QStringLiteral("TusSonuclariVer"), {{0, N::SessionRecord}}},
-        {QStringLiteral("RaporGetir"), {{3, N::Account}}},
+        {QStringLiteral("RaporGetir"), {{2, N::User}, {3, N::Account}}},
         {QStringLiteral("BalonGetir"), {{0, N::SessionRecord}}},
     };
     return table;
@@ -150,6 +151,10 @@ void checkNamed(QSqlDatabase& db, const SessionUser& u, const Named& named, cons
     case Names::Computer:
         if (wire::toText(value, QStringLiteral("idsi")) != u.computerId)
             throw forbidden(QStringLiteral("Başka bir bilgisayarın kaydına erişim yetkiniz yok"));
+        return;
+    case Names::User:
+        if (wire::toInt32(value, QStringLiteral("idno")) != u.user)
+            throw forbidden(QStringLiteral("Başka bir kullanıcı adına işlem yetkiniz yok"));
         return;
     case Names::SessionRecord: {
         std::optional<TSonucBilgisi> record;

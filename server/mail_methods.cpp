@@ -82,10 +82,10 @@ constexpr int kPasswordField = 11;
 
 // Queues a request or mail in the outbox for the distributor; 1 means queued, 0 refused. A mail
 // goes to the account's representative when the computer's user has one, else to the
-// distributor's address. A mail comes from the computer's registered user: the password it
-// carries checks the sender and is neither stored nor sent on. Requests come from computers the
-// server may not know yet, so a computer may queue only so many in a day (setting
-// `istek_gunluk_siniri`, 10 when unset).
+// distributor's address. A mail comes from the computer's registered user, whose session the access
+// rule has checked; the password field it carries is neither checked, stored nor sent on. Requests come from computers
+// the server may not know yet, so a computer may queue only so many in a day (setting `istek_gunluk_siniri`, 10 when
+// unset).
 MethodAnswer queueMail(const CallContext& call, bool withText)
 {
     const QString method = QLatin1String(call.method().ad);
@@ -96,7 +96,7 @@ MethodAnswer queueMail(const CallContext& call, bool withText)
     if (title.trimmed().isEmpty())
         throw CallError::badRequest(QStringLiteral("%1: başlık boş olamaz").arg(method));
     const auto session = call.storage().sessionFor(computerId);
-    if (withText && (!session || session->FSIFRE != call.text(2 + kPasswordField)))
+    if (withText && !session)
         return CallAnswer{0, {}};
     QStringList body;
     body << QStringLiteral("Bilgisayar ID: %1").arg(computerId);

@@ -387,8 +387,10 @@ QJsonArray TestAccessRule::parametersFor(const UzakYontem& method, const Identit
             break;
         }
     }
-    if (method.ad == QLatin1String("RaporGetir"))
+    if (method.ad == QLatin1String("RaporGetir")) {
         params[1] = params[0];
+        params[2] = record.FSirano;
+    }
     if (method.ad == QLatin1String("OturumAc"))
         params = {caller.computer, caller.name, QStringLiteral("1234")};
     return params;
@@ -486,6 +488,9 @@ void TestAccessRule::foreignSessionRecordOrComputer()
     QVERIFY(refused(QStringLiteral("MobilCariBilgisiGetir"), {0, QStringLiteral("PC-BAYI")}));
     QVERIFY(refused(QStringLiteral("SepetHepsiniSil"), {velmora::encodeRecord(&owner)}));
     QVERIFY(refused(QStringLiteral("StokAraVelmora2"), {QStringLiteral("FB"), velmora::encodeRecord(&owner)}));
+    // A report in another user's name.
+    QVERIFY(refused(QStringLiteral("RaporGetir"), {6, 6, m_storage->userNoByName(QStringLiteral("ALI")).value(), 0,
+                                                   QStringLiteral("."), 45300.0, 45330.0}));
     // His own record with the owner's account in it.
     TSonucBilgisi forged;
     forged.Kopyala(owner);

@@ -22,6 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The longest idle limit the server takes (--session-idle).
+constexpr std::chrono::seconds kLongestIdle = 7 * 24h;
+
 // What a parameter names, and so which account it belongs to.
 enum class Names {
     Account,       // an account number (CARINO)
@@ -208,6 +211,8 @@ QString open(Storage& storage, qint32 user, const QString& computerId, const QSt
                                 .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     const QString at = now();
     storage.write([&](QSqlDatabase& db) {
+        // Sessions unused for longer than the longest idle limit are gone for good.
+        Storage::run(db, QStringLiteral("DELETE FROM oturumlar WHERE SONKULLANIM < ?"), {timeAgo(kLongestIdle)});
         Storage::run(db,
                      QStringLiteral("INSERT INTO oturumlar (ANAHTAR, KULLANICI, BILGISAYARID, UZAKADRES, ACILIS,"
                                     " SONKULLANIM) VALUES (?, ?, ?, ?, ?, ?)"),

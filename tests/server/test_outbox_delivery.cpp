@@ -502,7 +502,6 @@ void TestOutboxDelivery::rejections()
     QVERIFY(server->port() > 0);
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server->port());
     connection.open();
-    oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), kPassword);
     TServerMethods1Client proxy(connection);
     QCOMPARE(proxy.MailGonserCari(requestFields(QStringLiteral("PC-YENI"), QStringLiteral("İstek"))), 1);
 

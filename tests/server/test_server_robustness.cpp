@@ -316,7 +316,9 @@ void TestServerRobustness::disconnectDuringLargeStream()
         RawSocket socket(m_server->port());
         QVERIFY(socket.connected());
         QVERIFY(socket.send("POST /datasnap/TServerMethods1.ResimVer5 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: application/json\r\nContent-Length: " +
+                            "X-Velmora-Oturum: " +
+                            m_connection->sessionToken().toLatin1() +
+                            "\r\nContent-Type: application/json\r\nContent-Length: " +
                             QByteArray::number(body.size()) + "\r\n\r\n" + body));
         // The head and the first bytes of the picture, then the client is gone.
         QByteArray head;

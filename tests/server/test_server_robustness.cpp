@@ -318,8 +318,8 @@ void TestServerRobustness::disconnectDuringLargeStream()
         QVERIFY(socket.send("POST /datasnap/TServerMethods1.ResimVer5 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                             "X-Velmora-Oturum: " +
                             m_connection->sessionToken().toLatin1() +
-                            "\r\nContent-Type: application/json\r\nContent-Length: " +
-                            QByteArray::number(body.size()) + "\r\n\r\n" + body));
+                            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                            "\r\n\r\n" + body));
         // The head and the first bytes of the picture, then the client is gone.
         QByteArray head;
         for (int reads = 0; reads < 100 && !head.contains("application/octet-stream"); ++reads) {

@@ -145,6 +145,13 @@ int main(int argc, char* argv[])
     ServerConnection connection(QStringLiteral("127.0.0.1"), port);
     connection.open();
     TServerMethods1Client proxy(connection);
+    {
+        const DemoCredentials login = demoCredentials(DemoUser::Bayi);
+        QString token;
+        int outcome = 0;
+        proxy.OturumAc(computer, login.name, login.password, token, outcome);
+        connection.setSessionToken(token);
+    }
 
     std::printf("stock search over %lld items, median of %d calls (ms)\n", count, runs);
     std::printf("  %-28s %6s %8s %10s %10s %10s %10s %12s\n", "text", "rows", "matches", "full-text", "database",
@@ -160,7 +167,8 @@ int main(int argc, char* argv[])
         });
         const QJsonArray params{text, encodeRecord(&session)};
         const double handler = medianOf(runs, [&] {
-            methods.call(QStringLiteral("StokAraVelmora2"), params, storage, QStringLiteral("127.0.0.1"));
+            methods.call(QStringLiteral("StokAraVelmora2"), params, storage, QStringLiteral("127.0.0.1"),
+                         connection.sessionToken());
         });
         int callRows = 0;
         const double call = medianOf(

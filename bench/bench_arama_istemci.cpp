@@ -91,7 +91,10 @@ int main(int argc, char* argv[])
     TSonucBilgisi sbilgi;
     {
         TServerMethods1Client proxy(bagc);
-        sbilgi.Kopyala(*proxy.BuyukGetir(QStringLiteral("BENCHPC")));
+        QString token;
+        int outcome = 0;
+        sbilgi.Kopyala(*proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, token, outcome));
+        bagc.setSessionToken(token);
     }
     bagc.close();
 
@@ -99,8 +102,8 @@ int main(int argc, char* argv[])
     const QJsonArray params{text, encodeRecord(&sbilgi)};
     int serverRows = 0;
     const double serverMs = bestOf(10, [&] {
-        const auto answer = std::get<CallAnswer>(
-            methods.call(QStringLiteral("StokAraVelmora2"), params, storage, QStringLiteral("127.0.0.1")));
+        const auto answer = std::get<CallAnswer>(methods.call(QStringLiteral("StokAraVelmora2"), params, storage,
+                                                              QStringLiteral("127.0.0.1"), bagc.sessionToken()));
         serverRows = static_cast<int>(answer.result.toObject().value(QStringLiteral("rows")).toArray().size());
     });
 

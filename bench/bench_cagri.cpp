@@ -51,6 +51,20 @@ int main(int argc, char* argv[])
     ServerConnection connection(QStringLiteral("127.0.0.1"), port);
     connection.open();
     TServerMethods1Client proxy(connection);
+    // The login checks the password against its Argon2id hash: the one deliberately slow call.
+    QString token;
+    int outcome = 0;
+    QVector<double> logins;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer one;
+        one.start();
+        proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, token, outcome);
+        logins.append(one.nsecsElapsed() / 1000.0);
+    }
+    std::sort(logins.begin(), logins.end());
+    std::printf("login (OturumAc, Argon2id check): %lld logins, p50 %.0f us\n", static_cast<long long>(logins.size()),
+                logins[logins.size() / 2]);
+    connection.setSessionToken(token);
     QVector<double> micros;
     micros.reserve(calls);
     QElapsedTimer total;

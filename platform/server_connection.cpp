@@ -84,6 +84,7 @@ std::unique_ptr<ServerConnection> ServerConnection::clone() const
 {
     auto copy = std::make_unique<ServerConnection>(m_host, m_port, m_context);
     copy->m_timeouts = m_timeouts;
+    copy->m_sessionToken = m_sessionToken;
     return copy;
 }
 
@@ -101,8 +102,11 @@ void ServerConnection::requireOpen(const QString& method) const
 CallAnswer ServerConnection::call(const QString& method, const QJsonArray& params)
 {
     requireOpen(method);
-    const auto res =
-        m_client->Post(methodPath(method).toStdString(), wire::encodeRequest(params).toStdString(), "application/json");
+    httplib::Headers headers;
+    if (!m_sessionToken.isEmpty())
+        headers.emplace(sessionHeader, m_sessionToken.toStdString());
+    const auto res = m_client->Post(methodPath(method).toStdString(), headers,
+                                    wire::encodeRequest(params).toStdString(), "application/json");
     if (!res)
         throw RemoteError(RemoteError::Kind::Transport, transportText(res.error()));
     const QByteArray body = QByteArray::fromStdString(res->body);
@@ -149,13 +153,16 @@ std::unique_ptr<RemoteStream> ServerConnection::callStream(const QString& method
     const std::string path = methodPath(method).toStdString();
     const std::string body = wire::encodeRequest(params).toStdString();
 
-    transfer->thread = std::thread([transfer, path, body, host = m_host, port = m_port, timeouts = m_timeouts] {
+    transfer->thread = std::thread([transfer, path, body, host = m_host, port = m_port, timeouts = m_timeouts,
+                                    token = m_sessionToken.toStdString()] {
         auto client = makeClient(host, port, timeouts);
         httplib::Request req;
         req.method = "POST";
         req.path = path;
         req.body = body;
         req.set_header("Content-Type", "application/json");
+        if (!token.empty())
+            req.set_header(sessionHeader, token);
         req.response_handler = [&](const httplib::Response& response) {
             std::lock_guard lock(transfer->mutex);
             transfer->status = response.status;

@@ -60,6 +60,12 @@ public:
     QString context() const { return m_context; }
     Timeouts timeouts() const { return m_timeouts; }
     void setTimeouts(const Timeouts& timeouts) { m_timeouts = timeouts; }
+    // The HTTP request header that carries the session token.
+    static constexpr const char* sessionHeader = "X-Velmora-Oturum";
+    // The session token the login gave; it goes with every call of this connection and of its
+    // clones.
+    QString sessionToken() const { return m_sessionToken; }
+    void setSessionToken(const QString& token) { m_sessionToken = token; }
 
     // Opens the connection; throws RemoteError when the server cannot be reached.
     void open();
@@ -83,6 +89,7 @@ private:
     int m_port = 9090;
     QString m_context = QStringLiteral("datasnap/");
     Timeouts m_timeouts;
+    QString m_sessionToken;
     std::unique_ptr<httplib::Client> m_client;
 };
 

@@ -60,6 +60,11 @@ QVector<UzakYontem> katalogYap()
     QVector<UzakYontem> y;
     // Session and requests.
     y.append({"BuyukGetir", {metin("idsi")}, {}, kayit(kSonucTipi)});
+    // The login: the session record without its password, the session token and the outcome.
+    y.append({"OturumAc",
+              {metin("idsi"), metin("kullaniciadi"), metin("sifre")},
+              {metin("oturum"), tamsayi("durum")},
+              kayit(kSonucTipi)});
     y.append({"CikisGonder", {oturum("bilgi")}, {}, sonuc(T::Yok)});
     y.append({"MailGonserCari", cariIstekAlanlari(), {}, sonuc(T::Tamsayi)});
     y.append(

@@ -33,6 +33,15 @@ struct UzakYontem {
     Parametre sonuc;
 };
 
+// What OturumAc answers in its `durum` output.
+enum class GirisDurumu {
+    Tamam = 0,
+    BilinmeyenBilgisayar = 1, // no user registered for the computer: the record carries FVarmi false
+    YanlisAd = 2,
+    YanlisSifre = 3,
+    PasifHesap = 4,
+};
+
 const QVector<UzakYontem>& uzakYontemler();
 // nullptr when the method is not in the catalogue.
 const UzakYontem* uzakYontemBul(const QString& ad);

@@ -118,6 +118,20 @@ RemoteStream* TServerMethods1Client::akis(const char* yontem, const QJsonArray& 
 
 // Session and requests.
 
+TSonucBilgisi* TServerMethods1Client::OturumAc(const QString& idsi, const QString& kullaniciadi, const QString& sifre,
+                                               QString& oturum, int& durum)
+{
+    const CallAnswer cevap = cagir("OturumAc", {idsi, kullaniciadi, sifre});
+    oturum = okunabilir([&] { return wire::toText(cevap.outputs.at(0), QStringLiteral("oturum")); });
+    durum = okunabilir([&] { return wire::toInt32(cevap.outputs.at(1), QStringLiteral("durum")); });
+    auto sonuc = okunabilir([&] { return velmora::decodeRecord<TSonucBilgisi>(cevap.result); });
+    if (!sonuc)
+        return nullptr;
+    Komut& k = komut("OturumAc");
+    k.kayit = std::make_shared<TSonucBilgisi>(std::move(*sonuc));
+    return std::any_cast<std::shared_ptr<TSonucBilgisi>&>(k.kayit).get();
+}
+
 TSonucBilgisi* TServerMethods1Client::BuyukGetir(const QString& idsi)
 {
     return kayit<TSonucBilgisi>("BuyukGetir", {idsi});

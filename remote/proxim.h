@@ -30,6 +30,10 @@ public:
     TServerMethods1Client& operator=(const TServerMethods1Client&) = delete;
 
     // Session and requests.
+    // The login: `oturum` gets the session token (empty on refusal), `durum` the outcome as
+    // GirisDurumu. The record never carries the password.
+    TSonucBilgisi* OturumAc(const QString& idsi, const QString& kullaniciadi, const QString& sifre, QString& oturum,
+                            int& durum);
     TSonucBilgisi* BuyukGetir(const QString& idsi);
     void CikisGonder(std::unique_ptr<TSonucBilgisi> bilgi);
     int MailGonserCari(const CariIstekAlanlari& alanlar);

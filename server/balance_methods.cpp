@@ -68,14 +68,8 @@ MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
         if (!q.next() || q.value(2).toString() != barkod ||
             (change != BalanceChange::Price && q.value(1).toInt() != stokno))
             return refused;
-        const qint32 account = q.value(0).toInt();
         const double firstPrice = q.value(3).toDouble();
         q.finish();
-        const auto [condition, value] = visibleAccounts(caller, QStringLiteral("CARINO"));
-        if (!Storage::run(db, QStringLiteral("SELECT 1 FROM cariler WHERE CARINO = ? AND ") + condition,
-                          {account, value})
-                 .next())
-            return refused;
 
         Storage::run(db,
                      QStringLiteral("INSERT INTO bakiye_degisiklikleri (SIRANO, ILKFIYAT) VALUES (?, ?)"

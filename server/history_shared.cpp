@@ -1,5 +1,7 @@
 #include "history_shared.h"
 
+#include "access_rule.h"
+
 #include "ordering_data.h"
 #include "result_table.h"
 #include "storage.h"
@@ -31,23 +33,9 @@ Caller callerOf(const CallContext& call, int ordinal)
     return c;
 }
 
-// SQL condition on the account column `carino` for the accounts the caller may see, with its
-// value: a representative's customers, or a dealer's own account.
 std::pair<QString, QVariant> visibleAccounts(const Caller& c, const QString& carino)
 {
-    if (c.representative())
-        return {QStringLiteral("%1 IN (SELECT CARINO FROM cariler WHERE SATICINO = ?)").arg(carino),
-                c.record.FSaticiNo};
-    return {QStringLiteral("%1 = ?").arg(carino), c.record.FCARINO};
-}
-
-void requireVisibleAccount(QSqlDatabase& db, const Caller& c, qint32 account)
-{
-    const auto [condition, value] = visibleAccounts(c, QStringLiteral("CARINO"));
-    if (!Storage::run(db, QStringLiteral("SELECT 1 FROM cariler WHERE CARINO = ? AND ") + condition, {account, value})
-             .next())
-        throw CallError(403, QStringLiteral("Forbidden"),
-                        QStringLiteral("Bu cariye erişim yetkiniz yok: %1").arg(account));
+    return visibleAccountCondition(c.representative(), c.record.FSaticiNo, c.record.FCARINO, carino);
 }
 
 // --- Order lines ---------------------------------------------------------------------------

@@ -30,9 +30,6 @@ Caller callerOf(const CallContext& call, int ordinal);
 // value: a representative's customers, or a dealer's own account.
 std::pair<QString, QVariant> visibleAccounts(const Caller& c, const QString& carino);
 
-// Throws CallError 403 unless the caller may see `account`.
-void requireVisibleAccount(QSqlDatabase& db, const Caller& c, qint32 account);
-
 // --- Order lines ---------------------------------------------------------------------------
 
 // The order line query without its condition; its columns are the LineField positions.

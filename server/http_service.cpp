@@ -1,8 +1,10 @@
 #include "http_service.h"
 
 #include "method_table.h"
+#include "server_log.h"
 #include "storage.h"
 
+#include "platform/server_connection.h"
 #include "platform/wire_codec.h"
 
 #include <QCryptographicHash>
@@ -23,15 +25,12 @@ const std::string kMethodPrefix = "/datasnap/TServerMethods1.";
 
 void logFailure(const httplib::Request& req, int status, const QString& errorClass, const QString& message)
 {
-    const QByteArray line =
-        QStringLiteral("%1 %2 %3 %4 -> %5 %6: %7\n")
-            .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), QString::fromStdString(req.remote_addr),
-                 QString::fromStdString(req.method), QString::fromStdString(req.path))
-            .arg(status)
-            .arg(errorClass, message)
-            .toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-    std::fflush(stderr);
+    writeLogLine(QStringLiteral("%1 %2 %3 %4 -> %5 %6: %7")
+                     .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs),
+                          QString::fromStdString(req.remote_addr), QString::fromStdString(req.method),
+                          QString::fromStdString(req.path))
+                     .arg(status)
+                     .arg(errorClass, message));
 }
 
 void answerError(const httplib::Request& req, httplib::Response& res, int status, const QString& errorClass,
@@ -113,7 +112,8 @@ void HttpService::installRoutes()
                     QStringLiteral("TServerMethods1.%1: istek okunamadı: %2").arg(name, e.message()));
             }
             const MethodAnswer answer =
-                m_methods.call(name, params, m_storage, QString::fromStdString(callerAddress(req)));
+                m_methods.call(name, params, m_storage, QString::fromStdString(callerAddress(req)),
+                               QString::fromStdString(req.get_header_value(ServerConnection::sessionHeader)));
             if (const auto* stream = std::get_if<StreamAnswer>(&answer)) {
                 res.set_header("X-Velmora-Outputs", wire::encodeOutputsHeader(stream->outputs).toStdString());
                 res.set_content(stream->bytes.toStdString(), "application/octet-stream");

@@ -16,9 +16,9 @@ namespace {
 
 // --- Customer details and mail -------------------------------------------------------------
 
-// The account of the user registered for the computer (or `sirano` when the user may see it),
-// with the user's name, password and mail and the account's totals. Null for an unknown
-// computer.
+// The account of the user registered for the computer (or `sirano`, which the access rule has
+// checked), with the user's name and mail and the account's totals; never the password. Null for an
+// unknown computer.
 MethodAnswer MobilCariBilgisiGetir(const CallContext& call)
 {
     const qint32 sirano = call.int32(0);
@@ -26,21 +26,17 @@ MethodAnswer MobilCariBilgisiGetir(const CallContext& call)
     const auto session = call.storage().sessionFor(computerId);
     if (!session)
         return CallAnswer{QJsonValue::Null, {}};
-    const Caller caller{*session};
     return call.storage().read([&](QSqlDatabase& db) {
         TMobilCariBilgisi r;
         r.FBILGISAYARID = computerId;
         r.FKULLANICIADI = session->FADI;
-        r.FSIFRE = session->FSIFRE;
         r.FMAIL = session->FKullanicimail;
         r.FSATICIADI = session->FSaticiAdi;
         r.FSATICITELEFON = session->FSaticiTelefon;
         r.FSATICIMAIL = session->FSaticiMail;
         qint32 account = session->FCARINO;
-        if (sirano > 0) {
-            requireVisibleAccount(db, caller, sirano);
+        if (sirano > 0)
             account = sirano;
-        }
         QSqlQuery q = Storage::run(
             db,
             QStringLiteral("SELECT c.CARINO, c.CARIKOD, c.CARIADI, c.ADRES1, c.ADRES2, c.ILCE, c.SEHIR, c.ULKE,"
@@ -86,10 +82,10 @@ constexpr int kPasswordField = 11;
 
 // Queues a request or mail in the outbox for the distributor; 1 means queued, 0 refused. A mail
 // goes to the account's representative when the computer's user has one, else to the
-// distributor's address. A mail comes from the computer's registered user: the password it
-// carries checks the sender and is neither stored nor sent on. Requests come from computers the
-// server may not know yet, so a computer may queue only so many in a day (setting
-// `istek_gunluk_siniri`, 10 when unset).
+// distributor's address. A mail comes from the computer's registered user, whose session the access
+// rule has checked; the password field it carries is neither checked, stored nor sent on. Requests come from computers
+// the server may not know yet, so a computer may queue only so many in a day (setting `istek_gunluk_siniri`, 10 when
+// unset).
 MethodAnswer queueMail(const CallContext& call, bool withText)
 {
     const QString method = QLatin1String(call.method().ad);
@@ -100,7 +96,7 @@ MethodAnswer queueMail(const CallContext& call, bool withText)
     if (title.trimmed().isEmpty())
         throw CallError::badRequest(QStringLiteral("%1: başlık boş olamaz").arg(method));
     const auto session = call.storage().sessionFor(computerId);
-    if (withText && (!session || session->FSIFRE != call.text(2 + kPasswordField)))
+    if (withText && !session)
         return CallAnswer{0, {}};
     QStringList body;
     body << QStringLiteral("Bilgisayar ID: %1").arg(computerId);

@@ -18,6 +18,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -146,6 +147,8 @@ struct MailOptions {
 
 int main(int argc, char* argv[])
 {
+    // Everything the server creates (database, journal, files) is for its own user alone.
+    umask(077);
     // Threads inherit the signal mask: block the stop signals before the GUI application or the
     // demo's drawing start threads of their own, so that only SignalWatch receives them.
     sigset_t stopSignals;
@@ -184,6 +187,16 @@ int main(int argc, char* argv[])
                        "postgresql://user:password@host:port/dbname (a socket folder as host=/path or "
                        "percent-encoded host). The database must exist; its schema is created on start."),
         QStringLiteral("url"));
+    const QCommandLineOption passwordFile(
+        QStringLiteral("database-password-file"),
+        QStringLiteral("Read the PostgreSQL password from this file (its first line) instead of the URL, "
+                       "where every user of the computer could see it. VELMORA_DATABASE_PASSWORD in the "
+                       "environment serves as well."),
+        QStringLiteral("file"));
+    const QCommandLineOption sessionIdle(
+        QStringLiteral("session-idle"),
+        QStringLiteral("Minutes after which an unused session ends and its user logs in again (default 30)."),
+        QStringLiteral("minutes"), QStringLiteral("30"));
     const QCommandLineOption threads(QStringLiteral("threads"),
                                      QStringLiteral("Worker threads, one per client connected at once (default %1).")
                                          .arg(HttpService::Options{}.threads),
@@ -207,6 +220,7 @@ int main(int argc, char* argv[])
     parser.addOptions({address, port, data, threads, demo, demoUser, installer, clientVersion});
     parser.addOption(items);
     parser.addOption(database);
+    parser.addOptions({passwordFile, sessionIdle});
     const MailOptions mail;
     parser.addOptions({mail.relay, mail.from, mail.to, mail.retryBase, mail.outbox});
     parser.process(app);
@@ -236,11 +250,29 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--items needs --demo"));
     if (parser.isSet(database) && parser.isSet(data))
         return fail(QStringLiteral("--data and --database exclude each other"));
+    if (parser.isSet(passwordFile) && !parser.isSet(database))
+        return fail(QStringLiteral("--database-password-file needs --database"));
+    const double idleMinutes = parser.value(sessionIdle).toDouble(&ok);
+    if (!ok || !(idleMinutes > 0) || idleMinutes > 7 * 24 * 60)
+        return fail(QStringLiteral("--session-idle must be more than 0 and at most 10080 minutes"));
 
     try {
-        std::unique_ptr<Storage> opened =
-            parser.isSet(database) ? std::make_unique<Storage>(PostgresLocation::parse(parser.value(database)))
-                                   : std::make_unique<Storage>(parser.value(data));
+        std::unique_ptr<Storage> opened;
+        if (parser.isSet(database)) {
+            PostgresLocation location = PostgresLocation::parse(parser.value(database));
+            if (parser.isSet(passwordFile)) {
+                QFile file(parser.value(passwordFile));
+                if (!file.open(QIODevice::ReadOnly))
+                    return fail(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+                location.password = QString::fromUtf8(file.readLine()).trimmed();
+            } else if (const QByteArray fromEnvironment = qgetenv("VELMORA_DATABASE_PASSWORD");
+                       !fromEnvironment.isEmpty()) {
+                location.password = QString::fromUtf8(fromEnvironment);
+            }
+            opened = std::make_unique<Storage>(location);
+        } else {
+            opened = std::make_unique<Storage>(parser.value(data));
+        }
         Storage& storage = *opened;
 
         std::optional<OutboxDelivery::Options> delivery;
@@ -284,6 +316,7 @@ int main(int argc, char* argv[])
         }
 
         MethodTable methods;
+        methods.setSessionIdleLimit(std::chrono::seconds(qRound64(idleMinutes * 60)));
         addSessionMethods(methods);
         addOrderingMethods(methods);
         addHistoryMethods(methods);

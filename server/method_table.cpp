@@ -1,5 +1,8 @@
 #include "method_table.h"
 
+#include "server_log.h"
+#include "storage.h"
+
 #include <QJsonObject>
 
 #include <algorithm>
@@ -117,6 +120,34 @@ void checkAnswer(const UzakYontem& method, const MethodAnswer& answer)
     checkOutputs(method, call.outputs);
 }
 
+// Whether every text in `value` is valid UTF-16: a lone surrogate is no character.
+bool validUnicode(const QJsonValue& value)
+{
+    if (value.isString())
+        return QStringView(value.toString()).isValidUtf16();
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::all_of(array.begin(), array.end(), [](const QJsonValue& v) { return validUnicode(v); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!QStringView(it.key()).isValidUtf16() || !validUnicode(it.value()))
+                return false;
+        }
+    }
+    return true;
+}
+
+// A failure inside the server: the detail goes to the log, the caller learns only that it failed.
+CallError internalFailure(const UzakYontem& method, const QString& errorClass, const QString& detail)
+{
+    writeLogLine(QStringLiteral("%1: %2").arg(methodText(method), detail));
+    return CallError(
+        500, errorClass,
+        QStringLiteral("Sunucu hatası: %1 tamamlanamadı; ayrıntı sunucunun kaydında").arg(methodText(method)));
+}
+
 } // namespace
 
 CallError::CallError(int status, const QString& errorClass, const QString& message)
@@ -140,6 +171,11 @@ void checkParameters(const UzakYontem& method, const QJsonArray& params)
                                         .arg(params.size()));
     for (int i = 0; i < params.size(); ++i) {
         const Parametre& p = method.girdiler[i];
+        if (!validUnicode(params.at(i)))
+            throw CallError::badRequest(QStringLiteral("%1: %2. parametre (%3) geçerli bir Unicode metin değil")
+                                            .arg(methodText(method))
+                                            .arg(i)
+                                            .arg(QLatin1String(p.ad)));
         if (!hasKind(params.at(i), p))
             throw CallError::badRequest(QStringLiteral("%1: %2. parametre (%3) %4 olmalı")
                                             .arg(methodText(method))
@@ -148,11 +184,14 @@ void checkParameters(const UzakYontem& method, const QJsonArray& params)
     }
 }
 
-CallContext::CallContext(const UzakYontem& method, const QJsonArray& params, Storage& storage, QString remoteAddress)
+CallContext::CallContext(const UzakYontem& method, const QJsonArray& params, Storage& storage, QString remoteAddress,
+                         QString sessionToken, std::optional<SessionUser> sessionUser)
     : m_method(method)
     , m_params(params)
     , m_storage(storage)
     , m_remoteAddress(std::move(remoteAddress))
+    , m_sessionToken(std::move(sessionToken))
+    , m_sessionUser(std::move(sessionUser))
 {
 }
 
@@ -209,7 +248,7 @@ QStringList MethodTable::names() const
 }
 
 MethodAnswer MethodTable::call(const QString& name, const QJsonArray& params, Storage& storage,
-                               const QString& remoteAddress) const
+                               const QString& remoteAddress, const QString& sessionToken) const
 {
     const UzakYontem* method = uzakYontemBul(name);
     if (!method)
@@ -220,9 +259,19 @@ MethodAnswer MethodTable::call(const QString& name, const QJsonArray& params, St
     if (handler == m_handlers.constEnd())
         throw CallError(501, QStringLiteral("NotImplemented"),
                         QStringLiteral("TServerMethods1.%1 bu sunucuda henüz yok").arg(name));
-    MethodAnswer answer = (*handler)(CallContext(*method, params, storage, remoteAddress));
-    checkAnswer(*method, answer);
-    return answer;
+    try {
+        auto user = authorize(storage, *method, params, sessionToken, m_idleLimit);
+        MethodAnswer answer =
+            (*handler)(CallContext(*method, params, storage, remoteAddress, sessionToken, std::move(user)));
+        checkAnswer(*method, answer);
+        return answer;
+    } catch (const CallError&) {
+        throw;
+    } catch (const StorageError& e) {
+        throw internalFailure(*method, QStringLiteral("StorageError"), e.message());
+    } catch (const std::exception& e) {
+        throw internalFailure(*method, QStringLiteral("InternalError"), QString::fromUtf8(e.what()));
+    }
 }
 
 } // namespace velmora::server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "access_rule.h"
+
 #include "platform/record.h"
 #include "platform/wire_codec.h"
 #include "records/yontem_katalogu.h"
@@ -10,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -46,11 +49,15 @@ using MethodAnswer = std::variant<CallAnswer, StreamAnswer>;
 // the services of the server.
 class CallContext {
 public:
-    CallContext(const UzakYontem& method, const QJsonArray& params, Storage& storage, QString remoteAddress);
+    CallContext(const UzakYontem& method, const QJsonArray& params, Storage& storage, QString remoteAddress,
+                QString sessionToken = {}, std::optional<SessionUser> sessionUser = std::nullopt);
 
     const UzakYontem& method() const { return m_method; }
     Storage& storage() const { return m_storage; }
     QString remoteAddress() const { return m_remoteAddress; }
+    QString sessionToken() const { return m_sessionToken; }
+    // The session's user; nothing for a method that comes before the login.
+    const std::optional<SessionUser>& sessionUser() const { return m_sessionUser; }
 
     QString text(int ordinal) const;
     qint32 int32(int ordinal) const;
@@ -75,6 +82,8 @@ private:
     const QJsonArray& m_params;
     Storage& m_storage;
     QString m_remoteAddress;
+    QString m_sessionToken;
+    std::optional<SessionUser> m_sessionUser;
 };
 
 using MethodHandler = std::function<MethodAnswer(const CallContext&)>;
@@ -89,14 +98,21 @@ public:
     bool has(const QString& name) const { return m_handlers.contains(name); }
     QStringList names() const;
 
-    // Checks the parameters, runs the handler and checks its answer against the declaration.
-    // Throws CallError: 404 for an unknown method, 400 for wrong parameters, 501 for a catalogue
-    // method without a handler, 500 for a handler that broke the declaration or failed.
-    MethodAnswer call(const QString& name, const QJsonArray& params, Storage& storage,
-                      const QString& remoteAddress) const;
+    // Checks the parameters, applies the access rule with the session `sessionToken`, runs the
+    // handler and checks its answer against the declaration. Throws CallError: 404 for an unknown
+    // method, 400 for wrong parameters, 401 without an open session, 403 for an account the
+    // session's user may not see, 501 for a catalogue method without a handler, 500 for a handler
+    // that broke the declaration or failed.
+    MethodAnswer call(const QString& name, const QJsonArray& params, Storage& storage, const QString& remoteAddress,
+                      const QString& sessionToken) const;
+
+    // A session unused for this long is closed.
+    std::chrono::seconds sessionIdleLimit() const { return m_idleLimit; }
+    void setSessionIdleLimit(std::chrono::seconds limit) { m_idleLimit = limit; }
 
 private:
     QHash<QString, MethodHandler> m_handlers;
+    std::chrono::seconds m_idleLimit{30 * 60};
 };
 
 // Throws CallError 400 unless `params` match the method's declared inputs in count and kind.

@@ -224,8 +224,6 @@ MethodAnswer BalonGetir(const CallContext& call)
     const Caller caller = callerOf(call, 0);
     return call.storage().read([&](QSqlDatabase& db) {
         const qint32 carino = caller.record.FCARINO;
-        if (carino > 0)
-            requireVisibleAccount(db, caller, carino);
         QSqlQuery basket = Storage::run(db, QStringLiteral("SELECT COUNT(*) FROM sepet WHERE CARINO = ?"), {carino});
         const int basketLines = basket.next() ? basket.value(0).toInt() : 0;
         basket.finish();

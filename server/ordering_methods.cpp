@@ -32,35 +32,11 @@ namespace {
 // The largest quantity one basket line may hold.
 constexpr double kMaxQuantity = 1000000;
 
-// The user behind a session record: the computer must be registered to the record's user, and the
-// user must be active.
-struct Actor {
-    qint32 user = 0;
-    qint32 type = 0;
-    qint32 account = 0; // a dealer's own account
-    bool dealer() const { return type == 3 || type == 4; }
-};
-
-std::optional<Actor> actorOf(QSqlDatabase& db, const TSonucBilgisi& session)
+// The session's user. The access rule has already checked that every account the call names is
+// one he may act for: a dealer his own, a representative his customers.
+const SessionUser& actorOf(const CallContext& call)
 {
-    QSqlQuery q = Storage::run(db,
-                               QStringLiteral("SELECT k.SIRANO, k.MUSTERITIPI, COALESCE(k.CARINO, 0) FROM kurulumlar i"
-                                              " JOIN kullanicilar k ON k.SIRANO = i.KULLANICI"
-                                              " WHERE i.BILGISAYARID = ? AND k.SIRANO = ? AND k.AKTIF = 1"),
-                               {session.FBILGISAYARID, session.FSirano});
-    if (!q.next())
-        return std::nullopt;
-    return Actor{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt()};
-}
-
-// A dealer acts only for his own account; a representative for any account, one per call.
-bool mayActFor(QSqlDatabase& db, const Actor& actor, qint32 account)
-{
-    if (account <= 0)
-        return false;
-    if (actor.dealer())
-        return account == actor.account;
-    return Storage::run(db, QStringLiteral("SELECT 1 FROM cariler WHERE CARINO = ?"), {account}).next();
+    return *call.sessionUser();
 }
 
 TSonucBilgisi sessionParameter(const CallContext& call, int ordinal)
@@ -288,13 +264,8 @@ MethodAnswer StokAraVelmora2(const CallContext& call)
     const TSonucBilgisi session = sessionParameter(call, 1);
     const QString text = call.text(0);
     const Table table = call.storage().read([&](QSqlDatabase& db) {
-        const auto actor = actorOf(db, session);
-        if (!actor)
-            throw CallError(403, QStringLiteral("Forbidden"),
-                            QStringLiteral("Oturum geçersiz: bu bilgisayar bu kullanıcıya kayıtlı değil"));
-        qint32 account = actor->dealer() ? actor->account : session.FCARINO;
-        if (!actor->dealer() && !mayActFor(db, *actor, account))
-            account = 0;
+        const SessionUser& actor = actorOf(call);
+        const qint32 account = actor.isRepresentative() ? session.FCARINO : actor.account;
         return searchStock(db, text, account);
     });
     return tableAnswer(table);
@@ -393,13 +364,12 @@ bool validQuantity(double quantity)
 // are not taken: the server's own apply.
 MethodAnswer SepetEkle2(const CallContext& call)
 {
-    const TSonucBilgisi session = sessionParameter(call, 0);
+    sessionParameter(call, 0);
     const qint32 account = call.int32(1);
     const qint32 stockNo = call.int32(2);
     const double quantity = call.number(5);
     const qint32 result = call.storage().write([&](QSqlDatabase& db) {
-        const auto actor = actorOf(db, session);
-        if (!actor || !mayActFor(db, *actor, account) || !validQuantity(quantity))
+        if (account <= 0 || !validQuantity(quantity))
             return 0;
         QSqlQuery line = Storage::run(
             db, QStringLiteral("SELECT SIRANO, MIKTAR FROM sepet WHERE CARINO = ? AND STOKNO = ?"), {account, stockNo});
@@ -432,7 +402,7 @@ MethodAnswer SepetEkle2(const CallContext& call)
                            " IND3, IND4, NETBIRIMFIYAT, KDV, KAMPANYA, VERENSIRANO, TARIH)"
                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {account, stockNo, item.value(0), item.value(1), quantity, p.list, p.discounts.ind1, p.discounts.ind2,
-             p.discounts.ind3, p.discounts.ind4, p.net, vat, p.campaign ? 1 : 0, actor->user, now()});
+             p.discounts.ind3, p.discounts.ind4, p.net, vat, p.campaign ? 1 : 0, actorOf(call).user, now()});
         return 1;
     });
     return CallAnswer{result, {}};
@@ -441,13 +411,12 @@ MethodAnswer SepetEkle2(const CallContext& call)
 // Sets the quantity of one line of the customer's basket; the line keeps its prices.
 MethodAnswer SepetGuncelle2(const CallContext& call)
 {
-    const TSonucBilgisi session = sessionParameter(call, 0);
+    sessionParameter(call, 0);
     const qint32 account = call.int32(1);
     const double quantity = call.number(5);
     const qint32 lineNo = call.int32(10);
     const qint32 result = call.storage().write([&](QSqlDatabase& db) {
-        const auto actor = actorOf(db, session);
-        if (!actor || !mayActFor(db, *actor, account) || !validQuantity(quantity))
+        if (account <= 0 || !validQuantity(quantity))
             return 0;
         QSqlQuery q = Storage::run(db, QStringLiteral("UPDATE sepet SET MIKTAR = ? WHERE SIRANO = ? AND CARINO = ?"),
                                    {quantity, lineNo, account});
@@ -463,8 +432,8 @@ MethodAnswer SepetSatirSil(const CallContext& call)
     const qint32 lineNo = call.int32(1);
     const QString description = call.text(2);
     const qint32 result = call.storage().write([&](QSqlDatabase& db) {
-        const auto actor = actorOf(db, session);
-        if (!actor || !mayActFor(db, *actor, session.FCARINO))
+        const SessionUser& actor = actorOf(call);
+        if (session.FCARINO <= 0)
             return 0;
         QSqlQuery q = Storage::run(db, QStringLiteral("DELETE FROM sepet WHERE SIRANO = ? AND CARINO = ?"),
                                    {lineNo, session.FCARINO});
@@ -473,7 +442,7 @@ MethodAnswer SepetSatirSil(const CallContext& call)
         Storage::run(db,
                      QStringLiteral("INSERT INTO sepet_silinenler (SEPETSIRANO, CARINO, ACIKLAMA, SILENSIRANO, ZAMAN)"
                                     " VALUES (?, ?, ?, ?, ?)"),
-                     {lineNo, session.FCARINO, description, actor->user, now()});
+                     {lineNo, session.FCARINO, description, actor.user, now()});
         return 1;
     });
     return CallAnswer{result, {}};
@@ -484,14 +453,14 @@ MethodAnswer SepetHepsiniSil(const CallContext& call)
 {
     const TSonucBilgisi session = sessionParameter(call, 0);
     const qint32 result = call.storage().write([&](QSqlDatabase& db) {
-        const auto actor = actorOf(db, session);
-        if (!actor || !mayActFor(db, *actor, session.FCARINO))
+        const SessionUser& actor = actorOf(call);
+        if (session.FCARINO <= 0)
             return 0;
         Storage::run(
             db,
             QStringLiteral("INSERT INTO sepet_silinenler (SEPETSIRANO, CARINO, ACIKLAMA, SILENSIRANO, ZAMAN)"
                            " SELECT SIRANO, CARINO, BARKOD || '-' || STOKADI, ?, ? FROM sepet WHERE CARINO = ?"),
-            {actor->user, now(), session.FCARINO});
+            {actor.user, now(), session.FCARINO});
         Storage::run(db, QStringLiteral("DELETE FROM sepet WHERE CARINO = ?"), {session.FCARINO});
         return 1;
     });
@@ -561,15 +530,15 @@ MethodAnswer KargolarVer(const CallContext& call)
 // kind, the cargo kind or the company (which must carry that kind) is unknown.
 MethodAnswer SiparisKaydet(const CallContext& call)
 {
-    const TSonucBilgisi session = sessionParameter(call, 0);
+    sessionParameter(call, 0);
     const qint32 account = call.int32(1);
     const qint32 delivery = call.int32(2);
     const qint32 cargoKind = call.int32(3);
     const QString message = call.text(4);
     const qint32 company = call.int32(6);
     const bool saved = call.storage().write([&](QSqlDatabase& db) {
-        const auto actor = actorOf(db, session);
-        if (!actor || !mayActFor(db, *actor, account))
+        const SessionUser& actor = actorOf(call);
+        if (account <= 0)
             return false;
         if (!Storage::run(db, QStringLiteral("SELECT 1 FROM teslim_sekilleri WHERE KOD = ?"), {delivery}).next() ||
             !Storage::run(
@@ -602,7 +571,7 @@ MethodAnswer SiparisKaydet(const CallContext& call)
                          QStringLiteral("INSERT INTO siparisler (CARINO, TARIH, DURUM, TESLIMID, KARGOID, KARGOFIRMAID,"
                                         " ACIKLAMA, VERENSIRANO, SATICINO) VALUES (?, ?, 0, ?, ?, ?, ?, ?,"
                                         " (SELECT SATICINO FROM cariler WHERE CARINO = ?)) RETURNING IDNO"),
-                         {account, now(), delivery, cargoKind, company, message, actor->user, account});
+                         {account, now(), delivery, cargoKind, company, message, actor.user, account});
         if (!inserted.next())
             throw StorageError(QStringLiteral("Siparişin numarası okunamadı"));
         const qint32 order = inserted.value(0).toInt();

@@ -4,7 +4,7 @@ namespace velmora::server {
 
 class MethodTable;
 
-// BuyukGetir and CikisGonder: the login lookup by computer identifier and the logout notice.
+// OturumAc, BuyukGetir and CikisGonder: the login, the session record and the logout.
 void addSessionMethods(MethodTable& table);
 
 } // namespace velmora::server

@@ -2,8 +2,11 @@
 
 #include "schema_history.h"
 #include "schema_ordering.h"
+#include "schema_session.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -127,6 +130,7 @@ QVector<QStringList> migrations(Engine engine)
         orderingSchema(engine),
         outboxSchema(),
         stockCodeSchema(engine),
+        sessionSchema(),
     };
     if (engine == Engine::PostgreSQL)
         steps.first() = postgresPrelude() + steps.first();
@@ -155,7 +159,7 @@ std::optional<TSonucBilgisi> findSession(QSqlDatabase& db, const QString& comput
     // A representative user speaks for himself; a dealer gets his account's representative.
     QSqlQuery q =
         Storage::run(db,
-                     QStringLiteral("SELECT k.SIRANO, k.ADI, k.SIFRE, k.AKTIF, k.MUSTERITIPI, k.MAIL,"
+                     QStringLiteral("SELECT k.SIRANO, k.ADI, '', k.AKTIF, k.MUSTERITIPI, k.MAIL,"
                                     " COALESCE(c.CARINO, 0), COALESCE(c.CARIADI, ''), COALESCE(c.CARIKOD, ''),"
                                     " COALESCE(s.SATICINO, 0), COALESCE(s.ADI, ''), COALESCE(s.TELEFON, ''),"
                                     " COALESCE(s.MAIL, '')"
@@ -171,7 +175,6 @@ std::optional<TSonucBilgisi> findSession(QSqlDatabase& db, const QString& comput
     r.FVarmi = true;
     r.FSirano = q.value(0).toInt();
     r.FADI = q.value(1).toString();
-    r.FSIFRE = q.value(2).toString();
     r.FAKTIF = q.value(3).toInt();
     r.FMusteriTipi = q.value(4).toInt();
     r.FKullanicimail = q.value(5).toString();
@@ -217,6 +220,15 @@ void insertSessionLog(QSqlDatabase& db, const QString& event, const TSonucBilgis
                   r.FDisip,
                   r.FIcip,
                   r.FVersion});
+}
+
+// The data folder and every file in it (database, journal, logs, outbox) for the owner alone.
+void keepPrivate(const QString& folder)
+{
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden))
+        QFile::setPermissions(file.absoluteFilePath(), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
@@ -397,6 +409,7 @@ Storage::Storage(const QString& folder)
         throw StorageError(QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(folder));
     m_file = QDir(folder).absoluteFilePath(QLatin1String(fileName));
     migrate();
+    keepPrivate(folder);
 }
 
 Storage::Storage(const PostgresLocation& location)
@@ -439,7 +452,8 @@ QSqlDatabase Storage::connection()
             throw StorageError(QStringLiteral("Veritabanı açılamadı (%1): %2").arg(m_file, error));
         }
         run(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        run(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // A committed order or basket change survives a power cut: every commit reaches the disk.
+        run(db, QStringLiteral("PRAGMA synchronous=FULL"));
         run(db, QStringLiteral("PRAGMA foreign_keys=ON"));
     }
     {
@@ -537,6 +551,7 @@ void Storage::migrate()
             run(db, QStringLiteral("INSERT INTO schema_surumu (SURUM) VALUES (?)"), {v + 1});
         }
         createHistorySchema(db);
+        hashPlainPasswords(db);
     });
 }
 
@@ -568,7 +583,8 @@ qint32 Storage::addUser(const User& u)
     return write([&](QSqlDatabase& db) {
         return insertRow(db, QStringLiteral("kullanicilar"), QStringLiteral("SIRANO"), u.no,
                          QStringLiteral("ADI SIFRE AKTIF MUSTERITIPI MAIL CARINO SATICINO").split(QLatin1Char(' ')),
-                         {u.name, u.password, u.active, u.type, u.mail, orNull(u.account), orNull(u.representative)});
+                         {u.name, isPasswordHash(u.password) ? u.password : hashPassword(u.password), u.active, u.type,
+                          u.mail, orNull(u.account), orNull(u.representative)});
     });
 }
 

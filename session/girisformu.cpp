@@ -9,6 +9,7 @@
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
 #include "program_ayarlari.h"
+#include "records/yontem_katalogu.h"
 #include "remote/proxim.h"
 
 #include <QCheckBox>
@@ -169,11 +170,13 @@ void Tgirisform::AyarOku()
     }
 }
 
+// Name and password are kept only when the user asked to be remembered.
 void Tgirisform::AyarKaydet()
 {
     velmora::IniFile ini(ayarDosyasi());
-    ini.writeString(kBolum, kIsim, adi->text());
-    ini.writeString(kBolum, kSifre, sifre->text());
+    const bool hatirla = benihatirla->isChecked();
+    ini.writeString(kBolum, kIsim, hatirla ? adi->text() : QString());
+    ini.writeString(kBolum, kSifre, hatirla ? sifre->text() : QString());
     ini.writeBool(kBolum, kHatirla, benihatirla->isChecked());
     ini.save();
 }
@@ -258,7 +261,8 @@ QString Tgirisform::DisIpAl(const std::atomic<bool>& iptal)
     return {};
 }
 
-bool Tgirisform::GirisBilgisiAl(const velmora::ServerConnection& bagim, const QString& idsi, TSonucBilgisi& sonuc,
+bool Tgirisform::GirisBilgisiAl(const velmora::ServerConnection& bagim, const QString& idsi, const QString& ad,
+                                const QString& sifresi, TSonucBilgisi& sonuc, GirisCevabi& cevap,
                                 const std::atomic<bool>& iptal)
 {
     std::unique_ptr<velmora::ServerConnection> klon = bagim.clone();
@@ -266,10 +270,23 @@ bool Tgirisform::GirisBilgisiAl(const velmora::ServerConnection& bagim, const QS
         return false;
     try {
         TServerMethods1Client proxy(*klon);
-        const TSonucBilgisi* kayit = proxy.BuyukGetir(idsi);
+        const TSonucBilgisi* kayit = nullptr;
+        try {
+            kayit = proxy.OturumAc(idsi, ad, sifresi, cevap.oturum, cevap.durum);
+            cevap.sunucuDenetledi = true;
+        } catch (const velmora::RemoteError& e) {
+            // A server without the login method answers 404 for it.
+            if (e.kind() != velmora::RemoteError::Kind::Server || e.httpStatus() != 404)
+                throw;
+            kayit = proxy.BuyukGetir(idsi);
+        }
         if (!kayit)
             return false;
         sonuc.Kopyala(*kayit);
+    } catch (const velmora::RemoteError& e) {
+        if (e.kind() == velmora::RemoteError::Kind::Server)
+            cevap.hata = e.message();
+        return false;
     } catch (const std::exception&) {
         return false;
     }
@@ -306,16 +323,20 @@ void Tgirisform::Devamet(const QString& adres)
     struct Durum {
         bool dogrusonuc = false;
         TSonucBilgisi kayit;
+        GirisCevabi cevap;
     };
     auto durum = std::make_shared<Durum>();
     auto iptal = m_iptal;
     auto klon = std::shared_ptr<velmora::ServerConnection>(bagim->clone());
     velmora::runTask(
-        this, [durum, iptal, klon, id = idsi] { durum->dogrusonuc = GirisBilgisiAl(*klon, id, durum->kayit, *iptal); },
+        this,
+        [durum, iptal, klon, id = idsi, ad = adi->text(), sifresi = sifre->text()] {
+            durum->dogrusonuc = GirisBilgisiAl(*klon, id, ad, sifresi, durum->kayit, durum->cevap, *iptal);
+        },
         [this, durum] {
             if (!durum->dogrusonuc) {
-                MesajVer(QStringLiteral("Bağlantı Kurulamadı !"), MessageKind::Error, velmora::MessageButton::OK, 0,
-                         velmora::MessageButton::OK);
+                MesajVer(durum->cevap.hata.isEmpty() ? QStringLiteral("Bağlantı Kurulamadı !") : durum->cevap.hata,
+                         MessageKind::Error, velmora::MessageButton::OK, 0, velmora::MessageButton::OK);
                 girisiGeriAl();
                 return;
             }
@@ -326,9 +347,16 @@ void Tgirisform::Devamet(const QString& adres)
                 KayitIstegiAc();
                 return;
             }
-            if (Bilgim->ADI() == adi->text() && Bilgim->SIFRE() == sifre->text()) {
+            const GirisCevabi& cevap = durum->cevap;
+            const bool dogru = cevap.sunucuDenetledi
+                                   ? (cevap.durum == static_cast<int>(GirisDurumu::Tamam) ||
+                                      cevap.durum == static_cast<int>(GirisDurumu::PasifHesap))
+                                   : (Bilgim->ADI() == adi->text() && Bilgim->SIFRE() == sifre->text());
+            if (dogru) {
                 AyarKaydet();
                 if (Bilgim->AKTIF() == 1) {
+                    // Every later call of the main connection and of its clones carries the session.
+                    bagim->setSessionToken(cevap.oturum);
                     if ((Bilgim->MusteriTipi() == 1 || Bilgim->MusteriTipi() == 2) && !CariSectir())
                         return;
                     accept();

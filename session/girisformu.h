@@ -52,9 +52,21 @@ public:
     // The public IPv4 address as the echo endpoint sees it; retries every second until it
     // answers or `iptal` is set.
     static QString DisIpAl(const std::atomic<bool>& iptal);
-    // Fetches the record the server holds for `idsi` on a clone of `bagim` and fills in this
-    // computer's data; false when the server cannot be reached or has no record.
-    static bool GirisBilgisiAl(const velmora::ServerConnection& bagim, const QString& idsi, TSonucBilgisi& sonuc,
+    // What the login asked of the server, beside the session record.
+    struct GirisCevabi {
+        // The server checked name and password (its login method); else the client compares them
+        // with the record.
+        bool sunucuDenetledi = false;
+        int durum = 0;  // GirisDurumu when the server checked
+        QString oturum; // the session token of a login the server accepted
+        QString hata;   // the server's refusal, when it gave one
+    };
+
+    // Logs in on a clone of `bagim` with the login method when the server has it, else fetches
+    // the record the server holds for `idsi`; fills in this computer's data. False when the server
+    // cannot be reached, refused the call or has no record.
+    static bool GirisBilgisiAl(const velmora::ServerConnection& bagim, const QString& idsi, const QString& ad,
+                               const QString& sifresi, TSonucBilgisi& sonuc, GirisCevabi& cevap,
                                const std::atomic<bool>& iptal);
 
     static QString ayarDosyasi();

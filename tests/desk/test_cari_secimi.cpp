@@ -530,8 +530,8 @@ private slots:
                            qobject_cast<QDialog*>(b)->reject();
                        }},
                       ModalSenaryo::pencereyiKapat("seccari")});
-        ServerConnection bag(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        bag.open();
+        const auto bagOturumu = oturumluBaglanti(m_sunucu->port(), F::temsilci);
+        ServerConnection& bag = *bagOturumu;
         TServerMethods1Client proxy(bag);
         const int sunucuda = static_cast<int>(proxy.BakiyelerVer2(anadolu)->rows.size());
         QVERIFY(sunucuda > 0);

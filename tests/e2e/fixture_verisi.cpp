@@ -1,6 +1,11 @@
 #include "fixture_verisi.h"
 
 #include "server/ordering_data.h"
+#include "server/server_process.h"
+
+#include "platform/server_connection.h"
+
+#include <QHash>
 
 using namespace velmora::server;
 
@@ -34,6 +39,20 @@ void girisFixtureKur(Storage& depo)
     kullanici(FixtureKullanicilari::temsilci, "TEMSILCI", 1, 1);
     kullanici(FixtureKullanicilari::tip2, "YONETICI", 1, 2);
     kullanici(FixtureKullanicilari::tip4, "KAMPANYASIZ", 1, 4);
+}
+
+std::unique_ptr<velmora::ServerConnection> oturumluBaglanti(int port, const char* bilgisayar)
+{
+    static const QHash<QString, QString> adlar{
+        {QString::fromLatin1(FixtureKullanicilari::bayi), QStringLiteral("BAYI")},
+        {QString::fromLatin1(FixtureKullanicilari::temsilci), QStringLiteral("TEMSILCI")},
+        {QString::fromLatin1(FixtureKullanicilari::tip2), QStringLiteral("YONETICI")},
+        {QString::fromLatin1(FixtureKullanicilari::tip4), QStringLiteral("KAMPANYASIZ")}};
+    auto b = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), port);
+    b->open();
+    const QString id = QString::fromLatin1(bilgisayar);
+    oturumAc(*b, id, adlar.value(id), QStringLiteral("1234"));
+    return b;
 }
 
 void siparisFixtureKur(Storage& depo)

@@ -91,8 +91,8 @@ class TestGiris : public QObject {
     {
         const std::optional<TSonucBilgisi> bilgi = m_sunucu->storage().sessionFor(QString::fromLatin1(F::bayi));
         QVERIFY(bilgi);
-        ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        b.open();
+        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), F::bayi);
+        ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         proxy.SepetHepsiniSil(kopyasi(*bilgi));
         if (!satirVar)
@@ -150,6 +150,35 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("hatırla")), QStringLiteral("1"));
         QCOMPARE(QFile::permissions(ayarDosyasi()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+    }
+
+    // Without "Beni hatırla" the file keeps neither name nor password, and the next start shows
+    // empty fields; the session works all the same.
+    void hatirlanmayanGirisAyaraYazilmaz()
+    {
+        QString takilan;
+        auto form = basla(F::bayi,
+                          {{QStringLiteral("giriş formu"), ModalSenaryo::modalAcik("girisform"),
+                            [] {
+                                QWidget* f = girisFormu();
+                                bul<QCheckBox>(f, "benihatirla")->setChecked(false);
+                                bul<QLineEdit>(f, "adi")->setText(QStringLiteral("BAYI"));
+                                auto* sifreKutusu = bul<QLineEdit>(f, "sifre");
+                                sifreKutusu->setText(QStringLiteral("1234"));
+                                QTest::keyClick(sifreKutusu, Qt::Key_Return);
+                            }}},
+                          &takilan);
+        QVERIFY2(takilan.isEmpty(), qPrintable(takilan));
+        QVERIFY(form->girisYapildi());
+        QVERIFY(!form->baglanti().sessionToken().isEmpty());
+        const auto ini = iniOku(ayarDosyasi());
+        QCOMPARE(ini.value(QStringLiteral("isim")), QString());
+        QCOMPARE(ini.value(QStringLiteral("sifre")), QString());
+        QCOMPARE(ini.value(QStringLiteral("hatırla")), QStringLiteral("0"));
+        Tgirisform sonraki(nullptr);
+        QVERIFY(!bul<QCheckBox>(&sonraki, "benihatirla")->isChecked());
+        QCOMPARE(bul<QLineEdit>(&sonraki, "adi")->text(), QString());
+        QCOMPARE(bul<QLineEdit>(&sonraki, "sifre")->text(), QString());
     }
 
     void hatirlananKullaniciDoldurulur_data()

@@ -112,8 +112,8 @@ class TestSiparis : public QObject {
     // The server's view of the basket.
     Table sunucununSepeti()
     {
-        ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        b.open();
+        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         return *proxy.SepetVer2(m_carino);
     }
@@ -144,8 +144,8 @@ private slots:
         m_form = bayiOlarakBaslat(kayit());
         QVERIFY(m_form);
         // Every test starts with an empty basket on the server.
-        ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        b.open();
+        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         proxy.SepetHepsiniSil(kopyasi(m_form->oturumBilgisi()));
         kayit().mesajlar.clear();
@@ -332,8 +332,8 @@ private slots:
         QCOMPARE(kalan.rows.size(), 1);
         QCOMPARE(kalan.rows[0][kalan.columnIndex(QStringLiteral("BARKOD"))].toString(), QStringLiteral("BLT-1002"));
         QCOMPARE(baslik("ssepet"), QStringLiteral("1=Sepet"));
-        ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        b.open();
+        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         const Table siparisler = *proxy.OncekiSiparisler(m_carino);
         QVERIFY(!siparisler.rows.isEmpty());
@@ -399,8 +399,8 @@ private slots:
         QVERIFY(w<GifView>("RxGIFAnimator1")->hasPicture());
 
         // The counts as the server gives them for this session, in the five captions.
-        ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        b.open();
+        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         const Table sayilar = *proxy.BalonGetir(kopyasi(m_form->oturumBilgisi()));
         QCOMPARE(sayilar.rows.size(), 1);

@@ -83,8 +83,8 @@ class TestBakiyeler : public QObject {
     // The server's open balances of the fixture account.
     Table sunucudakiBakiyeler()
     {
-        ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        b.open();
+        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         return *proxy.BakiyelerVer2(m_carino);
     }
@@ -199,8 +199,8 @@ private slots:
         sekmeyeGec(m_form.get(), "ssepet");
         QVERIFY(pencere.isNull());
         {
-            ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-            b.open();
+            const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+            ServerConnection& b = *bOturumu;
             TServerMethods1Client proxy(b);
             const int sirano = sunucuda("BLT-1002", "SIRANO").toInt();
             // The dealer's own session record, as the server keeps it for his computer.
@@ -291,7 +291,8 @@ private slots:
         TSonucBilgisi temsilci = *m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::tip2));
         m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::tip2));
         temsilci.FCARINO = 0;
-        ServerConnection bag(QStringLiteral("127.0.0.1"), m_sunucu->port());
+        const auto bagOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::tip2);
+        ServerConnection& bag = *bagOturumu;
         QWidget sahip;
         bool buyuk = false, sutunlar = false;
         QString net, kdvDahil, fiyatSonra;

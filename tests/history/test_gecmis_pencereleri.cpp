@@ -179,9 +179,7 @@ class TestGecmisPencereleri : public QObject {
 
     std::unique_ptr<ServerConnection> baglan()
     {
-        auto b = std::make_unique<ServerConnection>(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        b->open();
-        return b;
+        return oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
     }
 
     // Puts the lines in the dealer's basket, notes the basket's totals, and sends the order.

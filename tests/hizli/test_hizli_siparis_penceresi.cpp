@@ -208,8 +208,8 @@ private slots:
         baslat(*m_sunucu);
         // The basket already holds one of the items: the list adds to that line.
         {
-            ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-            b.open();
+            const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+            ServerConnection& b = *bOturumu;
             TServerMethods1Client proxy(b);
             const auto oturum = m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi));
             const int stokno = m_sunucu->storage().read([](QSqlDatabase& db) {

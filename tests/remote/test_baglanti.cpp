@@ -32,6 +32,7 @@ class TestBaglanti : public QObject {
     std::mutex m_kilit;
     std::string m_sonIstek;
     std::string m_sonYol;
+    std::string m_sonOturum; // the session header of the last call
 
     void cevapla(Cevap c)
     {
@@ -60,6 +61,7 @@ private slots:
                               c = m_cevap;
                               m_sonIstek = req.body;
                               m_sonYol = req.path;
+                              m_sonOturum = req.get_header_value(ServerConnection::sessionHeader);
                           }
                           res.status = c.status;
                           for (const auto& [k, v] : c.basliklar)
@@ -207,6 +209,30 @@ private slots:
         QCOMPARE(adi, QStringLiteral("Fiyat Listesi Şubat.pdf"));
         QCOMPARE(akis->size(), qint64(300000));
         QCOMPARE(akis->readAllOrThrow(), QByteArray::fromStdString(bayt));
+    }
+
+    // The session goes with every call of the connection and of its clones, streams included; a
+    // connection without one sends no header.
+    void oturumHerCagriylaGider()
+    {
+        cevapla({200, R"({"result":7,"outputs":[]})", {}, 0});
+        auto b = acikBaglanti();
+        TServerMethods1Client(*b).SepetSayisi(kopyasi(TSonucBilgisi()));
+        QCOMPARE(m_sonOturum, std::string());
+        b->setSessionToken(QStringLiteral("oturum-123"));
+        TServerMethods1Client(*b).SepetSayisi(kopyasi(TSonucBilgisi()));
+        QCOMPARE(m_sonOturum, std::string("oturum-123"));
+
+        std::unique_ptr<ServerConnection> klon = b->clone();
+        klon->open();
+        TServerMethods1Client(*klon).SepetSayisi(kopyasi(TSonucBilgisi()));
+        QCOMPARE(m_sonOturum, std::string("oturum-123"));
+        m_sonOturum.clear();
+        cevapla({200, "abc", {{"X-Velmora-Outputs", R"({"outputs":[3]})"}}, 0});
+        qint64 boy = 0;
+        TServerMethods1Client akisli(*klon);
+        QCOMPARE(akisli.BannerResimVer(boy)->readAllOrThrow(), QByteArray("abc"));
+        QCOMPARE(m_sonOturum, std::string("oturum-123"));
     }
 
     void kisaAkisHataOlur()

@@ -1,5 +1,8 @@
 #include "server_process.h"
 
+#include "platform/server_connection.h"
+#include "platform/wire_codec.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -188,6 +191,11 @@ bool ServerProcess::stop()
     return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
+void ServerProcess::mergeLogIntoOutput()
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
 QStringList ServerProcess::readOutput()
 {
     while (m_process.waitForReadyRead(20)) {
@@ -245,4 +253,18 @@ bool FixtureServer::stop()
 {
     m_running = false;
     return m_process.stop();
+}
+
+TSonucBilgisi oturumAc(velmora::ServerConnection& connection, const QString& computerId, const QString& name,
+                       const QString& password)
+{
+    const velmora::CallAnswer answer = connection.call(QStringLiteral("OturumAc"), {computerId, name, password});
+    const QString token = answer.outputs.at(0).toString();
+    if (token.isEmpty())
+        throw std::runtime_error(QStringLiteral("login of %1 on %2 refused (%3)")
+                                     .arg(name, computerId)
+                                     .arg(answer.outputs.at(1).toInt())
+                                     .toStdString());
+    connection.setSessionToken(token);
+    return *velmora::decodeRecord<TSonucBilgisi>(answer.result);
 }

@@ -80,6 +80,9 @@ public:
     // SIGKILL, as a crash or a power cut would end it; waits until it is gone.
     void kill();
 
+    // The server's log (standard error) comes with its output lines; call before start().
+    void mergeLogIntoOutput();
+
     int port() const { return m_port; }
     QStringList outputLines() const { return m_lines; }
     // Every line the server printed so far, also those after its "listening on" line.
@@ -131,3 +134,13 @@ private:
             QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");                      \
         QVERIFY2((server)->isRunning(), qPrintable((server)->errorText()));                                            \
     } while (false)
+
+namespace velmora {
+class ServerConnection;
+}
+
+// Logs `connection` (it must be open) in as the user registered for `computerId`, as the client's
+// login does: the session token then goes with every call of the connection and of its clones.
+// Returns the session record; throws std::runtime_error with the reason when the server refuses.
+TSonucBilgisi oturumAc(velmora::ServerConnection& connection, const QString& computerId, const QString& name,
+                       const QString& password);

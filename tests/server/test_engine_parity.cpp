@@ -113,7 +113,15 @@ Transcript runScript(TestDatabase& database)
         throw std::runtime_error(server.errorText().toStdString());
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server.port());
     connection.open();
+    const DemoCredentials dealerLogin = demoCredentials(DemoUser::Bayi);
+    oturumAc(connection, QStringLiteral("PARITE-B"), dealerLogin.name, dealerLogin.password);
     TServerMethods1Client proxy(connection);
+    velmora::ServerConnection representativeConnection(QStringLiteral("127.0.0.1"), server.port());
+    representativeConnection.open();
+    const DemoCredentials representativeLogin = demoCredentials(DemoUser::Temsilci);
+    oturumAc(representativeConnection, QStringLiteral("PARITE-T"), representativeLogin.name,
+             representativeLogin.password);
+    TServerMethods1Client asRepresentative(representativeConnection);
     const auto step = [&](const QString& label, const std::function<QString()>& call) {
         t.labels << label;
         try {
@@ -124,7 +132,7 @@ Transcript runScript(TestDatabase& database)
     };
 
     const TSonucBilgisi dealer = *proxy.BuyukGetir(QStringLiteral("PARITE-B"));
-    TSonucBilgisi representative = *proxy.BuyukGetir(QStringLiteral("PARITE-T"));
+    TSonucBilgisi representative = *asRepresentative.BuyukGetir(QStringLiteral("PARITE-T"));
     const qint32 account = dealer.FCARINO;
     representative.FCARINO = account;
     step(QStringLiteral("BuyukGetir"), [&] { return recordText(&dealer); });
@@ -144,7 +152,7 @@ Transcript runScript(TestDatabase& database)
         step(QStringLiteral("StokAraVelmora2 dealer '%1'").arg(text),
              [&] { return tableText(*proxy.StokAraVelmora2(text, kopyasi(dealer))); });
         step(QStringLiteral("StokAraVelmora2 representative '%1'").arg(text),
-             [&] { return tableText(*proxy.StokAraVelmora2(text, kopyasi(representative))); });
+             [&] { return tableText(*asRepresentative.StokAraVelmora2(text, kopyasi(representative))); });
     }
 
     // A basket: three items, one of them twice, changed, one line unselected, one removed.
@@ -237,12 +245,14 @@ Transcript runScript(TestDatabase& database)
     // The representative's desk.
     for (const QString& text : {QString(), QStringLiteral("oto"), QStringLiteral("ş"), QStringLiteral("120.0")})
         step(QStringLiteral("CariAra '%1'").arg(text),
-             [&] { return tableText(*proxy.CariAra(kopyasi(representative), text)); });
+             [&] { return tableText(*asRepresentative.CariAra(kopyasi(representative), text)); });
     for (int list = 1; list <= 7; ++list)
         step(QStringLiteral("CariSepetVer %1").arg(list),
-             [&] { return tableText(*proxy.CariSepetVer(kopyasi(representative), list)); });
-    step(QStringLiteral("SepetSayisi"), [&] { return QString::number(proxy.SepetSayisi(kopyasi(representative))); });
-    step(QStringLiteral("TusSonuclariVer"), [&] { return recordText(proxy.TusSonuclariVer(kopyasi(representative))); });
+             [&] { return tableText(*asRepresentative.CariSepetVer(kopyasi(representative), list)); });
+    step(QStringLiteral("SepetSayisi"),
+         [&] { return QString::number(asRepresentative.SepetSayisi(kopyasi(representative))); });
+    step(QStringLiteral("TusSonuclariVer"),
+         [&] { return recordText(asRepresentative.TusSonuclariVer(kopyasi(representative))); });
     step(QStringLiteral("MobilCariBilgisiGetir"),
          [&] { return recordText(proxy.MobilCariBilgisiGetir(0, QStringLiteral("PARITE-B"))); });
     connection.close();

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 using namespace velmora::server;
@@ -99,6 +100,10 @@ private slots:
 
 private:
     TSonucBilgisi session(const QString& computer) const;
+    // A proxy on a connection logged in as the user of `computer`; a computer without a user
+    // borrows the dealer's session.
+    TServerMethods1Client& proxyOf(const QString& computer);
+    TServerMethods1Client& proxyFor(const TSonucBilgisi& who) { return proxyOf(who.FBILGISAYARID); }
     qint32 addOrder(qint32 account, int state, const QString& time, const QString& note);
     qint32 addLine(qint32 order, int lineNo, qint32 stock, const QString& code, double quantity, double delivered,
                    double price, double ind1);
@@ -107,7 +112,9 @@ private:
     TestDatabase m_db;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ServerProcess> m_server;
-    std::unique_ptr<velmora::ServerConnection> m_connection;
+    velmora::ServerConnection* m_connection = nullptr; // the dealer's
+    std::map<QString, std::unique_ptr<velmora::ServerConnection>> m_sessions;
+    std::map<QString, std::unique_ptr<TServerMethods1Client>> m_proxies;
     qint32 m_cinar = 0, m_gunes = 0, m_deniz = 0; // Ali's two customers, Zeynep's one
     qint32 m_balata = 0, m_filtre = 0, m_disk = 0, m_eski = 0;
     qint32 m_order1 = 0, m_order2 = 0, m_order3 = 0, m_order4 = 0;
@@ -118,6 +125,15 @@ private:
     QByteArray m_banner;
     qint32 m_delivery = 1, m_cargo = 1, m_company = 0;
 };
+
+TServerMethods1Client& TestHistoryMethods::proxyOf(const QString& computer)
+{
+    const QString who = m_sessions.count(computer) ? computer : QStringLiteral("PC-BAYI");
+    auto& proxy = m_proxies[who];
+    if (!proxy)
+        proxy = std::make_unique<TServerMethods1Client>(*m_sessions.at(who));
+    return *proxy;
+}
 
 TSonucBilgisi TestHistoryMethods::session(const QString& computer) const
 {
@@ -319,13 +335,21 @@ void TestHistoryMethods::initTestCase()
 
     m_server = std::make_unique<ServerProcess>(m_db);
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
-    m_connection = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), m_server->port());
-    m_connection->open();
+    for (const char* name : {"BAYI", "EGE", "ALI", "ZEYNEP"}) {
+        const QString computer = QStringLiteral("PC-") + QLatin1String(name);
+        auto c = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), m_server->port());
+        c->open();
+        oturumAc(*c, computer, QLatin1String(name), QStringLiteral("1234"));
+        m_sessions[computer] = std::move(c);
+    }
+    m_connection = m_sessions.at(QStringLiteral("PC-BAYI")).get();
 }
 
 void TestHistoryMethods::cleanupTestCase()
 {
-    m_connection.reset();
+    m_proxies.clear();
+    m_connection = nullptr;
+    m_sessions.clear();
     if (m_server)
         QVERIFY(m_server->stop());
 }
@@ -347,7 +371,7 @@ void TestHistoryMethods::statementRunsInDateOrder()
     QCOMPARE(column(t, "D"), (QVector<QVariant>{QStringLiteral("B"), QStringLiteral("B"), QStringLiteral("A")}));
     for (const char* name : {"CARINO", "KUR", "ACIKLAMA"})
         QVERIFY(t.columnIndex(QLatin1String(name)) >= 0);
-    QVERIFY(proxy.CariEkstreVer(m_deniz)->rows.isEmpty());
+    QVERIFY(proxyOf(QStringLiteral("PC-ZEYNEP")).CariEkstreVer(m_deniz)->rows.isEmpty());
 }
 
 void TestHistoryMethods::invoiceLinesAndTotalsAddUp()
@@ -378,11 +402,12 @@ void TestHistoryMethods::invoiceLinesAndTotalsAddUp()
     QCOMPARE(cell(totals, 0, "KDVDAHIL").toDouble(), 557.55); // the statement's debit
 
     // Another account's invoice, or a collection, has no lines here.
-    QVERIFY(proxy.FaturaGetir(m_gunes, m_invoice)->rows.isEmpty());
+    QVERIFY(proxyOf(QStringLiteral("PC-ALI")).FaturaGetir(m_gunes, m_invoice)->rows.isEmpty());
     QVERIFY(proxy.FaturaGetir(m_cinar, m_collection)->rows.isEmpty());
     QVERIFY(proxy.FaturaAltGetir(m_collection)->rows.isEmpty());
-    QCOMPARE(cell(*proxy.FaturaGetir(m_gunes, m_returns), 0, "STOKHAR_HAREKETTIPI2").toString(),
-             QStringLiteral("İade Faturası"));
+    QCOMPARE(
+        cell(*proxyOf(QStringLiteral("PC-EGE")).FaturaGetir(m_gunes, m_returns), 0, "STOKHAR_HAREKETTIPI2").toString(),
+        QStringLiteral("İade Faturası"));
 }
 
 void TestHistoryMethods::collectionEntries()
@@ -431,7 +456,7 @@ void TestHistoryMethods::previousOrdersAndTheirLines()
     QCOMPARE(cell(lines, 0, "TESLIMEDILEN").toDouble(), 1.0);
     QCOMPARE(cell(lines, 0, "KALAN").toDouble(), 3.0);
     // The order number and the customer must belong together.
-    QVERIFY(proxy.SiparisAyrintisi2(m_gunes, m_order1)->rows.isEmpty());
+    QVERIFY(proxyOf(QStringLiteral("PC-ALI")).SiparisAyrintisi2(m_gunes, m_order1)->rows.isEmpty());
 }
 
 void TestHistoryMethods::orderFooter()
@@ -455,7 +480,7 @@ void TestHistoryMethods::allOrdersOfOneItem()
     QCOMPARE(proxy.TumSiparislerVer(m_cinar, 0)->rows.size(), 4);
     const velmora::Table disks = *proxy.TumSiparislerVer(m_cinar, m_disk);
     QCOMPARE(column(disks, "STOK_STOKNO"), (QVector<QVariant>{m_disk, m_disk}));
-    QVERIFY(proxy.TumSiparislerVer(m_gunes, m_disk)->rows.isEmpty());
+    QVERIFY(proxyOf(QStringLiteral("PC-EGE")).TumSiparislerVer(m_gunes, m_disk)->rows.isEmpty());
 }
 
 void TestHistoryMethods::balanceChangesShowOnTheNextList()
@@ -474,29 +499,36 @@ void TestHistoryMethods::balanceChangesShowOnTheNextList()
     QCOMPARE(cell(t, 0, "MIKTAR").toDouble(), 4.0);
     QCOMPARE(cell(t, 0, "IDNO").toInt(), m_order1);
 
-    QCOMPARE(proxy.BakiyeDegistir(kopyasi(bayi), m_balata, m_line1, m_line1, 2, 2, QStringLiteral("FB-1001")), 1);
+    QCOMPARE(proxyFor(bayi).BakiyeDegistir(kopyasi(bayi), m_balata, m_line1, m_line1, 2, 2, QStringLiteral("FB-1001")),
+             1);
     t = *proxy.BakiyelerVer2(m_cinar);
     QCOMPARE(column(t, "KALAN"), (QVector<QVariant>{2.0, 5.0}));
     QCOMPARE(cell(t, 0, "MIKTAR").toDouble(), 4.0);
 
     // Only a user of type 2 changes prices, and only below a discount of 100 %; the first price
     // stays visible.
-    QCOMPARE(proxy.BakiyeFiyatDegistir(kopyasi(ali), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 0), 0);
+    QCOMPARE(
+        proxyFor(ali).BakiyeFiyatDegistir(kopyasi(ali), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 0),
+        0);
     TSonucBilgisi zeynepForCinar = zeynep;
     zeynepForCinar.FCARINO = m_cinar;
-    QCOMPARE(
-        proxy.BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 0),
-        0); // not her customer
+    // Not her customer.
+    QVERIFY_THROWS_EXCEPTION(
+        velmora::RemoteError,
+        proxyFor(zeynepForCinar)
+            .BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 0));
     m_storage->write([&](QSqlDatabase& db) {
         Storage::run(db, QStringLiteral("UPDATE cariler SET SATICINO = ? WHERE CARINO = ?"),
                      {zeynep.FSaticiNo, m_cinar});
     });
-    QCOMPARE(proxy.BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"),
-                                       40, 100),
+    QCOMPARE(proxyFor(zeynepForCinar)
+                 .BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40,
+                                      100),
              0);
-    QCOMPARE(proxy.BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"),
-                                       40, 25),
-             1);
+    QCOMPARE(
+        proxyFor(zeynepForCinar)
+            .BakiyeFiyatDegistir(kopyasi(zeynepForCinar), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 25),
+        1);
     m_storage->write([&](QSqlDatabase& db) {
         Storage::run(db, QStringLiteral("UPDATE cariler SET SATICINO = ? WHERE CARINO = ?"), {ali.FSaticiNo, m_cinar});
     });
@@ -510,12 +542,12 @@ void TestHistoryMethods::balanceChangesShowOnTheNextList()
     // The changed price reaches the order's totals as well: 4 x 90 + 2 x 50 + 5 x 30.
     QCOMPARE(cell(*proxy.OncekiSiparisler(m_cinar), 0, "NETTUTAR").toDouble(), 610.0);
 
-    QCOMPARE(proxy.BakiyeDuzenle(kopyasi(ali), m_disk, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003")), 1);
+    QCOMPARE(proxyFor(ali).BakiyeDuzenle(kopyasi(ali), m_disk, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003")), 1);
     t = *proxy.BakiyelerVer2(m_cinar);
     QCOMPARE(column(t, "SIRANO"), (QVector<QVariant>{m_line1}));
     QCOMPARE(cell(*proxy.SiparisAyrintisi2(m_cinar, m_order1), 2, "KALAN").toDouble(), 0.0);
     // A deleted balance cannot be changed again.
-    QCOMPARE(proxy.BakiyeDegistir(kopyasi(ali), m_disk, m_line3, m_line3, 3, 3, QStringLiteral("FD-3003")), 0);
+    QCOMPARE(proxyFor(ali).BakiyeDegistir(kopyasi(ali), m_disk, m_line3, m_line3, 3, 3, QStringLiteral("FD-3003")), 0);
 }
 
 void TestHistoryMethods::balanceChangeRefusals_data()
@@ -525,8 +557,8 @@ void TestHistoryMethods::balanceChangeRefusals_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<double>("balance");
     QTest::addColumn<int>("status"); // of the error thrown; 0: answered with 0, refused
-    QTest::newRow("other customer's dealer") << "PC-EGE" << 0 << "FB-1001" << 2.0 << 0;
-    QTest::newRow("other representative") << "PC-ZEYNEP" << 0 << "FB-1001" << 2.0 << 0;
+    QTest::newRow("other customer's dealer") << "PC-EGE" << 0 << "FB-1001" << 2.0 << 403;
+    QTest::newRow("other representative") << "PC-ZEYNEP" << 0 << "FB-1001" << 2.0 << 403;
     QTest::newRow("unregistered computer") << "PC-YOK" << 0 << "FB-1001" << 2.0 << 403;
     QTest::newRow("wrong barcode") << "PC-BAYI" << 0 << "FD-3003" << 2.0 << 0;
     QTest::newRow("wrong stock") << "PC-BAYI" << 1 << "FB-1001" << 2.0 << 0;
@@ -546,8 +578,8 @@ void TestHistoryMethods::balanceChangeRefusals()
     TServerMethods1Client proxy(*m_connection);
     const double before = cell(*proxy.BakiyelerVer2(m_cinar), 0, "KALAN").toDouble();
     try {
-        const int result = proxy.BakiyeDegistir(kopyasi(who), stock == 0 ? m_balata : m_disk, m_line1, m_line1, balance,
-                                                balance, code);
+        const int result = proxyFor(who).BakiyeDegistir(kopyasi(who), stock == 0 ? m_balata : m_disk, m_line1, m_line1,
+                                                        balance, balance, code);
         QCOMPARE(status, 0);
         QCOMPARE(result, 0);
     } catch (const velmora::RemoteError& e) {
@@ -565,22 +597,27 @@ void TestHistoryMethods::representativesSeeOnlyTheirCustomers()
             list << v.toString();
         return list;
     };
-    QCOMPARE(names(*proxy.CariAra(kopyasi(session(QStringLiteral("PC-ALI"))), QString())),
+    QCOMPARE(names(*proxyFor(session(QStringLiteral("PC-ALI")))
+                        .CariAra(kopyasi(session(QStringLiteral("PC-ALI"))), QString())),
              (QStringList{QStringLiteral("Çınar Oto Yedek Parça"), QStringLiteral("Güneş Otomotiv")}));
-    QCOMPARE(names(*proxy.CariAra(kopyasi(session(QStringLiteral("PC-ZEYNEP"))), QString())),
+    QCOMPARE(names(*proxyFor(session(QStringLiteral("PC-ZEYNEP")))
+                        .CariAra(kopyasi(session(QStringLiteral("PC-ZEYNEP"))), QString())),
              (QStringList{QStringLiteral("Deniz Motor")}));
     // A forged representative number in the record changes nothing: the computer decides.
     TSonucBilgisi forged = session(QStringLiteral("PC-ZEYNEP"));
     forged.FSaticiNo = session(QStringLiteral("PC-ALI")).FSaticiNo;
-    QCOMPARE(names(*proxy.CariAra(kopyasi(forged), QString())), (QStringList{QStringLiteral("Deniz Motor")}));
+    QCOMPARE(names(*proxyFor(forged).CariAra(kopyasi(forged), QString())),
+             (QStringList{QStringLiteral("Deniz Motor")}));
     // A dealer sees his own account only.
-    QCOMPARE(names(*proxy.CariAra(kopyasi(session(QStringLiteral("PC-BAYI"))), QString())),
+    QCOMPARE(names(*proxyFor(session(QStringLiteral("PC-BAYI")))
+                        .CariAra(kopyasi(session(QStringLiteral("PC-BAYI"))), QString())),
              (QStringList{QStringLiteral("Çınar Oto Yedek Parça")}));
     TSonucBilgisi unknown;
     unknown.FBILGISAYARID = QStringLiteral("PC-YOK");
-    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.CariAra(kopyasi(unknown), QString()));
+    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxyFor(unknown).CariAra(kopyasi(unknown), QString()));
 
-    const velmora::Table t = *proxy.CariAra(kopyasi(session(QStringLiteral("PC-ALI"))), QStringLiteral("ÇINAR"));
+    const velmora::Table t = *proxyFor(session(QStringLiteral("PC-ALI")))
+                                  .CariAra(kopyasi(session(QStringLiteral("PC-ALI"))), QStringLiteral("ÇINAR"));
     QCOMPARE(t.rows.size(), 1);
     QCOMPARE(cell(t, 0, "CARINO").toInt(), m_cinar);
     QCOMPARE(cell(t, 0, "SATICISI").toString(), QStringLiteral("Ali Vural"));
@@ -620,7 +657,9 @@ void TestHistoryMethods::customerSearch()
     QFETCH(QStringList, codes);
     TServerMethods1Client proxy(*m_connection);
     QStringList found;
-    for (const QVariant& v : column(*proxy.CariAra(kopyasi(session(QStringLiteral("PC-ALI"))), text), "CARIKOD"))
+    for (const QVariant& v :
+         column(*proxyFor(session(QStringLiteral("PC-ALI"))).CariAra(kopyasi(session(QStringLiteral("PC-ALI"))), text),
+                "CARIKOD"))
         found << v.toString();
     QCOMPARE(found, codes);
 }
@@ -630,7 +669,7 @@ void TestHistoryMethods::statusListsAndCounts()
     TServerMethods1Client proxy(*m_connection);
     const TSonucBilgisi ali = session(QStringLiteral("PC-ALI"));
     auto carinos = [&](int code) {
-        QVector<QVariant> list = column(*proxy.CariSepetVer(kopyasi(ali), code), "CARINO");
+        QVector<QVariant> list = column(*proxyFor(ali).CariSepetVer(kopyasi(ali), code), "CARINO");
         return list;
     };
     QCOMPARE(carinos(1), (QVector<QVariant>{m_cinar})); // basket lines
@@ -638,13 +677,14 @@ void TestHistoryMethods::statusListsAndCounts()
     QCOMPARE(carinos(3), (QVector<QVariant>{m_gunes})); // approved
     QCOMPARE(carinos(4), (QVector<QVariant>{}));        // seen
     QCOMPARE(carinos(7), (QVector<QVariant>{m_cinar})); // shipped
-    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.CariSepetVer(kopyasi(ali), 8));
+    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxyFor(ali).CariSepetVer(kopyasi(ali), 8));
 
-    QCOMPARE(proxy.SepetSayisi(kopyasi(ali)), 1);
-    QCOMPARE(proxy.SepetSayisi(kopyasi(session(QStringLiteral("PC-ZEYNEP")))), 1);
-    QCOMPARE(proxy.SepetSayisi(kopyasi(session(QStringLiteral("PC-EGE")))), 0);
+    QCOMPARE(proxyFor(ali).SepetSayisi(kopyasi(ali)), 1);
+    QCOMPARE(proxyFor(session(QStringLiteral("PC-ZEYNEP"))).SepetSayisi(kopyasi(session(QStringLiteral("PC-ZEYNEP")))),
+             1);
+    QCOMPARE(proxyFor(session(QStringLiteral("PC-EGE"))).SepetSayisi(kopyasi(session(QStringLiteral("PC-EGE")))), 0);
 
-    const TTusSonuclari* counts = proxy.TusSonuclariVer(kopyasi(ali));
+    const TTusSonuclari* counts = proxyFor(ali).TusSonuclariVer(kopyasi(ali));
     QVERIFY(counts);
     QCOMPARE(counts->FAlindi, 1);
     QCOMPARE(counts->FOnaylandi, 1);
@@ -652,7 +692,10 @@ void TestHistoryMethods::statusListsAndCounts()
     QCOMPARE(counts->FParcaliHazirlandi, 0);
     QCOMPARE(counts->FHazirlandi, 0);
     QCOMPARE(counts->FSevkEdildi, 1);
-    QCOMPARE(proxy.TusSonuclariVer(kopyasi(session(QStringLiteral("PC-ZEYNEP"))))->FAlindi, 1);
+    QCOMPARE(proxyFor(session(QStringLiteral("PC-ZEYNEP")))
+                 .TusSonuclariVer(kopyasi(session(QStringLiteral("PC-ZEYNEP"))))
+                 ->FAlindi,
+             1);
 }
 
 void TestHistoryMethods::stockListsWithTheAccountsPrices()
@@ -667,7 +710,7 @@ void TestHistoryMethods::stockListsWithTheAccountsPrices()
     QCOMPARE(cell(news, 0, "K").toInt(), 0);
     QCOMPARE(cell(news, 0, "ADI").toString(), QStringLiteral("Fren Balatası Ön"));
     // Without discounts of its own an account pays the list price.
-    QCOMPARE(cell(*proxy.YenilerVer2(m_deniz), 0, "NETFIYAT").toDouble(), 100.0);
+    QCOMPARE(cell(*proxyOf(QStringLiteral("PC-ZEYNEP")).YenilerVer2(m_deniz), 0, "NETFIYAT").toDouble(), 100.0);
 
     const velmora::Table campaign = *proxy.KampanyaliVer2(m_cinar, 3);
     QCOMPARE(column(campaign, "STOK_STOKNO"), (QVector<QVariant>{m_filtre}));
@@ -682,7 +725,7 @@ void TestHistoryMethods::stockListsWithTheAccountsPrices()
                              "VERILENSIPARIS", "INDIRIM", "KAMPFIYAT", "MARKA"})
         QVERIFY2(campaign.columnIndex(QLatin1String(name)) >= 0, name);
     // Users of type 4 get no campaign stock.
-    QVERIFY(proxy.KampanyaliVer2(m_gunes, 4)->rows.isEmpty());
+    QVERIFY(proxyOf(QStringLiteral("PC-EGE")).KampanyaliVer2(m_gunes, 4)->rows.isEmpty());
 }
 
 void TestHistoryMethods::tabCountsMatchTheLists()
@@ -690,7 +733,7 @@ void TestHistoryMethods::tabCountsMatchTheLists()
     TServerMethods1Client proxy(*m_connection);
     TSonucBilgisi ali = session(QStringLiteral("PC-ALI"));
     ali.FCARINO = m_cinar;
-    velmora::Table t = *proxy.BalonGetir(kopyasi(ali));
+    velmora::Table t = *proxyFor(ali).BalonGetir(kopyasi(ali));
     QCOMPARE(t.rows.size(), 1);
     QCOMPARE(t.rows[0].size(), 5);
     QCOMPARE(t.rows[0][0].toInt(), proxy.SepetVer2(m_cinar)->rows.size());
@@ -702,13 +745,13 @@ void TestHistoryMethods::tabCountsMatchTheLists()
         balance += v.toDouble();
     QCOMPARE(t.rows[0][4].toDouble(), balance);
 
-    t = *proxy.BalonGetir(kopyasi(session(QStringLiteral("PC-EGE"))));
+    t = *proxyFor(session(QStringLiteral("PC-EGE"))).BalonGetir(kopyasi(session(QStringLiteral("PC-EGE"))));
     QCOMPARE(t.rows[0][2].toInt(), 0); // type 4: no campaign tab
     QCOMPARE(t.rows[0][4].toDouble(), 1.0);
     // A representative's record naming another's customer is refused.
     TSonucBilgisi zeynep = session(QStringLiteral("PC-ZEYNEP"));
     zeynep.FCARINO = m_cinar;
-    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.BalonGetir(kopyasi(zeynep)));
+    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxyFor(zeynep).BalonGetir(kopyasi(zeynep)));
 }
 
 void TestHistoryMethods::announcementsAreTheActiveOnes()
@@ -759,7 +802,7 @@ void TestHistoryMethods::reportsArePdfWithTheirDates()
     QFETCH(bool, oneAccount);
     QFETCH(QString, representative);
     QFETCH(QString, title);
-    TServerMethods1Client proxy(*m_connection);
+    TServerMethods1Client& proxy = proxyOf(QStringLiteral("PC-ALI"));
     qint64 size = -1;
     velmora::RemoteStream* stream =
         proxy.RaporGetir(report, report, session(QStringLiteral("PC-ALI")).FSirano, oneAccount ? m_cinar : 0,
@@ -779,12 +822,14 @@ void TestHistoryMethods::reportRefusals_data()
     QTest::addColumn<int>("account");
     QTest::addColumn<double>("from");
     QTest::addColumn<double>("to");
-    QTest::newRow("unknown report") << 5 << 5 << 0 << day(2024, 1, 1) << day(2024, 1, 1);
-    QTest::newRow("part differs") << 6 << 7 << 0 << day(2024, 1, 1) << day(2024, 1, 1);
-    QTest::newRow("unknown account") << 6 << 6 << 999999 << day(2024, 1, 1) << day(2024, 1, 1);
-    QTest::newRow("period backwards") << 7 << 7 << 1 << day(2024, 2, 1) << day(2024, 1, 1);
-    QTest::newRow("report 7 for all") << 7 << 7 << 0 << day(2024, 1, 1) << day(2024, 2, 1);
-    QTest::newRow("no date") << 6 << 6 << 0 << 0.0 << 0.0;
+    QTest::addColumn<int>("status");
+    QTest::newRow("unknown report") << 5 << 5 << 0 << day(2024, 1, 1) << day(2024, 1, 1) << 400;
+    QTest::newRow("part differs") << 6 << 7 << 0 << day(2024, 1, 1) << day(2024, 1, 1) << 400;
+    // The access rule answers first: no account that the user may not see.
+    QTest::newRow("unknown account") << 6 << 6 << 999999 << day(2024, 1, 1) << day(2024, 1, 1) << 403;
+    QTest::newRow("period backwards") << 7 << 7 << 1 << day(2024, 2, 1) << day(2024, 1, 1) << 400;
+    QTest::newRow("report 7 for all") << 7 << 7 << 0 << day(2024, 1, 1) << day(2024, 2, 1) << 400;
+    QTest::newRow("no date") << 6 << 6 << 0 << 0.0 << 0.0 << 400;
 }
 
 void TestHistoryMethods::reportRefusals()
@@ -794,14 +839,15 @@ void TestHistoryMethods::reportRefusals()
     QFETCH(int, account);
     QFETCH(double, from);
     QFETCH(double, to);
-    TServerMethods1Client proxy(*m_connection);
+    QFETCH(int, status);
+    TServerMethods1Client& proxy = proxyOf(QStringLiteral("PC-ALI"));
     qint64 size = -1;
     try {
         proxy.RaporGetir(report, part, session(QStringLiteral("PC-ALI")).FSirano, account, QStringLiteral("."), from,
                          to, size);
         QFAIL("the report was made");
     } catch (const velmora::RemoteError& e) {
-        QCOMPARE(e.httpStatus(), 400);
+        QCOMPARE(e.httpStatus(), status);
     }
 }
 
@@ -828,7 +874,7 @@ void TestHistoryMethods::reportsOnlyForWhoMaySeeThem()
     QFETCH(bool, made);
     const qint32 user = computer.isEmpty() ? 999999 : session(computer).FSirano;
     const qint32 carino = account == -1 ? m_deniz : account == -2 ? m_cinar : account;
-    TServerMethods1Client proxy(*m_connection);
+    TServerMethods1Client& proxy = proxyOf(computer);
     qint64 size = -1;
     try {
         const QByteArray pdf =
@@ -927,14 +973,17 @@ void TestHistoryMethods::customerDetailsForTheComputer()
     QCOMPARE(r->FTLBORC, 1557.55);
     QCOMPARE(r->FTLALACAK, 1700.5);
     QCOMPARE(r->FTLBAKIYE, -142.95);
-    QVERIFY(!proxy.MobilCariBilgisiGetir(0, QStringLiteral("PC-YOK")));
+    QCOMPARE(r->FSIFRE, QString());
+    // Only the session's own computer.
+    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.MobilCariBilgisiGetir(0, QStringLiteral("PC-YOK")));
+    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.MobilCariBilgisiGetir(0, QStringLiteral("PC-ALI")));
     // A representative has no account of his own, yet gets his details for the mail form.
-    const TMobilCariBilgisi* rep = proxy.MobilCariBilgisiGetir(0, QStringLiteral("PC-ALI"));
+    const TMobilCariBilgisi* rep = proxyOf(QStringLiteral("PC-ALI")).MobilCariBilgisiGetir(0, QStringLiteral("PC-ALI"));
     QVERIFY(rep);
     QCOMPARE(rep->FCARINO, 0);
     QCOMPARE(rep->FKULLANICIADI, QStringLiteral("ALI"));
     // Another account by number only when the computer's user may see it.
-    QCOMPARE(proxy.MobilCariBilgisiGetir(m_gunes, QStringLiteral("PC-ALI"))->FCARIADI,
+    QCOMPARE(proxyOf(QStringLiteral("PC-ALI")).MobilCariBilgisiGetir(m_gunes, QStringLiteral("PC-ALI"))->FCARIADI,
              QStringLiteral("Güneş Otomotiv"));
     QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.MobilCariBilgisiGetir(m_gunes, QStringLiteral("PC-BAYI")));
 }
@@ -963,12 +1012,11 @@ void TestHistoryMethods::requestsAndMailsGoToTheOutbox()
     QCOMPARE(proxy.MailGonserCari(f), 1);
     f.idsi = QStringLiteral("PC-BAYI");
     f.baslik = QStringLiteral("Şasi: WVWZZZ1JZXW000001");
-    // A mail carries the user's password: it must be his, and it goes no further.
-    QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("x")), 0);
+    // The session names the sender; a password in the mail goes no further.
     f.sifre = QStringLiteral("1234");
     QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("\"Merhaba dünya\",123")), 1);
     f.idsi = QStringLiteral("PC-YOK");
-    QCOMPARE(proxy.MailGonserCariNormal(f, QStringLiteral("x")), 0);
+    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError, proxy.MailGonserCariNormal(f, QStringLiteral("x")));
     f.idsi = QStringLiteral("PC-BAYI");
 
     const QVector<OutboxMessage> out = h.outbox();

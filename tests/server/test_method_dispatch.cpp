@@ -1,5 +1,6 @@
 #include "server/http_service.h"
 #include "server/method_table.h"
+#include "server/session_methods.h"
 #include "server/storage.h"
 #include "server_process.h"
 
@@ -36,6 +37,7 @@ private:
     std::thread m_thread;
     int m_port = 0;
     QByteArray m_document;
+    QString m_token;
 };
 
 void TestMethodDispatch::initTestCase()
@@ -69,10 +71,25 @@ void TestMethodDispatch::initTestCase()
         return velmora::CallAnswer{};
     });
 
+    addSessionMethods(m_methods);
+    CustomerAccount dealer;
+    dealer.code = QStringLiteral("120.01");
+    dealer.name = QStringLiteral("Bayi");
+    User user;
+    user.name = QStringLiteral("BAYI");
+    user.password = QStringLiteral("1234");
+    user.account = m_storage->addCustomerAccount(dealer);
+    m_storage->registerInstallation(QStringLiteral("PC-1"), m_storage->addUser(user));
+
     m_service = std::make_unique<HttpService>(*m_storage, m_methods, HttpService::Options{});
     m_port = m_service->bind(QStringLiteral("127.0.0.1"), 0);
     QVERIFY(m_port > 0);
     m_thread = std::thread([this] { m_service->run(); });
+
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_port);
+    connection.open();
+    oturumAc(connection, QStringLiteral("PC-1"), QStringLiteral("BAYI"), QStringLiteral("1234"));
+    m_token = connection.sessionToken();
 }
 
 void TestMethodDispatch::cleanupTestCase()
@@ -97,6 +114,7 @@ void TestMethodDispatch::streamAnswer()
 {
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_port);
     connection.open();
+    connection.setSessionToken(m_token);
     QJsonArray outputs;
     auto stream = connection.callStream(QStringLiteral("BelgeIndir"), {7}, &outputs);
     QCOMPARE(stream->size(), qint64(m_document.size()));
@@ -105,7 +123,9 @@ void TestMethodDispatch::streamAnswer()
 
     // On the wire: Content-Length and an ASCII-only outputs header.
     httplib::Client raw("127.0.0.1", m_port);
-    const auto res = raw.Post("/datasnap/TServerMethods1.BelgeIndir", R"({"params":[7]})", "application/json");
+    const auto res = raw.Post("/datasnap/TServerMethods1.BelgeIndir",
+                              {{velmora::ServerConnection::sessionHeader, m_token.toStdString()}}, R"({"params":[7]})",
+                              "application/json");
     QVERIFY(res);
     QCOMPARE(res->status, 200);
     QCOMPARE(res->get_header_value("Content-Length"), std::to_string(m_document.size()));
@@ -122,24 +142,35 @@ void TestMethodDispatch::failingHandlers_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("errorClass");
     QTest::addColumn<QString>("messagePart");
+    QTest::addColumn<QString>("hiddenPart");
+    QTest::addColumn<bool>("withSession");
 
     QTest::newRow("catalogue method without a handler")
         << QStringLiteral("SepetSayisi") << QByteArray(R"({"params":[null]})") << 501
-        << QStringLiteral("NotImplemented") << QStringLiteral("SepetSayisi");
+        << QStringLiteral("NotImplemented") << QStringLiteral("SepetSayisi") << QString() << true;
     QTest::newRow("parameters are checked before the missing handler")
         << QStringLiteral("SepetSayisi") << QByteArray(R"({"params":[]})") << 400 << QStringLiteral("BadRequest")
-        << QStringLiteral("1 parametre");
-    QTest::newRow("number for a text result") << QStringLiteral("KayanYaziGetir") << QByteArray(R"({"params":[]})")
-                                              << 500 << QStringLiteral("InternalError") << QStringLiteral("sonuç");
+        << QStringLiteral("1 parametre") << QString() << true;
+    QTest::newRow("lone surrogate in a text")
+        << QStringLiteral("StokAraVelmora2") << QByteArray(R"({"params":["AB\ud800C",null]})") << 400
+        << QStringLiteral("BadRequest") << QStringLiteral("Unicode") << QString() << true;
+    QTest::newRow("number for a text result")
+        << QStringLiteral("KayanYaziGetir") << QByteArray(R"({"params":[]})") << 500 << QStringLiteral("InternalError")
+        << QStringLiteral("sonuç") << QString() << true;
     QTest::newRow("plain answer for a stream method")
         << QStringLiteral("BannerResimVer") << QByteArray(R"({"params":[]})") << 500 << QStringLiteral("InternalError")
-        << QStringLiteral("akış");
-    QTest::newRow("stream without its outputs") << QStringLiteral("ResimVer5") << QByteArray(R"({"params":[1]})") << 500
-                                                << QStringLiteral("InternalError") << QStringLiteral("çıkış");
-    QTest::newRow("handler throws") << QStringLiteral("DuyuruVer") << QByteArray(R"({"params":[]})") << 500
-                                    << QStringLiteral("InternalError") << QStringLiteral("disk dolu");
-    QTest::newRow("statement fails") << QStringLiteral("TeslimVer") << QByteArray(R"({"params":[]})") << 500
-                                     << QStringLiteral("StorageError") << QStringLiteral("yok");
+        << QStringLiteral("akış") << QString() << true;
+    QTest::newRow("stream without its outputs")
+        << QStringLiteral("ResimVer5") << QByteArray(R"({"params":[1]})") << 500 << QStringLiteral("InternalError")
+        << QStringLiteral("çıkış") << QString() << true;
+    QTest::newRow("handler throws: its text stays in the log")
+        << QStringLiteral("DuyuruVer") << QByteArray(R"({"params":[]})") << 500 << QStringLiteral("InternalError")
+        << QStringLiteral("DuyuruVer") << QStringLiteral("disk dolu") << true;
+    QTest::newRow("statement fails: no SQL in the answer")
+        << QStringLiteral("TeslimVer") << QByteArray(R"({"params":[]})") << 500 << QStringLiteral("StorageError")
+        << QStringLiteral("TeslimVer") << QStringLiteral("SELECT") << true;
+    QTest::newRow("no session") << QStringLiteral("DuyuruVer") << QByteArray(R"({"params":[]})") << 401
+                                << QStringLiteral("Unauthorized") << QStringLiteral("giriş") << QString() << false;
 }
 
 void TestMethodDispatch::failingHandlers()
@@ -149,20 +180,29 @@ void TestMethodDispatch::failingHandlers()
     QFETCH(int, status);
     QFETCH(QString, errorClass);
     QFETCH(QString, messagePart);
+    QFETCH(QString, hiddenPart);
+    QFETCH(bool, withSession);
+    const QString token = withSession ? m_token : QString();
 
     httplib::Client raw("127.0.0.1", m_port);
-    const auto res =
-        raw.Post(("/datasnap/TServerMethods1." + method).toStdString(), body.toStdString(), "application/json");
+    httplib::Headers headers;
+    if (withSession)
+        headers.emplace(velmora::ServerConnection::sessionHeader, token.toStdString());
+    const auto res = raw.Post(("/datasnap/TServerMethods1." + method).toStdString(), headers, body.toStdString(),
+                              "application/json");
     QVERIFY(res);
     QCOMPARE(res->status, status);
     const auto error = velmora::wire::decodeError(QByteArray::fromStdString(res->body));
     QVERIFY2(error, res->body.c_str());
     QCOMPARE(error->errorClass, errorClass);
     QVERIFY2(error->message.contains(messagePart), qPrintable(error->message));
+    if (!hiddenPart.isEmpty())
+        QVERIFY2(!error->message.contains(hiddenPart), qPrintable(error->message));
 
     // The client reports the server's message.
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_port);
     connection.open();
+    connection.setSessionToken(token);
     try {
         connection.call(method, velmora::wire::decodeRequest(body));
         QFAIL("the call should fail");

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 using namespace velmora::server;
@@ -55,13 +56,16 @@ private slots:
 
 private:
     TSonucBilgisi session(const QString& computer, qint32 user, qint32 type, qint32 account) const;
+    velmora::ServerConnection& as(const TSonucBilgisi& who) { return *m_sessions.at(who.FBILGISAYARID); }
     QVector<QVector<QVariant>> query(const QString& sql, const QVariantList& values = {});
     QStringList searchCodes(const QString& text, int bound);
 
     TestDatabase m_db;
     std::unique_ptr<Storage> m_storage;
     std::unique_ptr<ServerProcess> m_server;
-    std::unique_ptr<velmora::ServerConnection> m_connection;
+    // A logged-in connection per computer; m_connection is dealer A's.
+    std::map<QString, std::unique_ptr<velmora::ServerConnection>> m_sessions;
+    velmora::ServerConnection* m_connection = nullptr;
     qint32 m_accountA = 0;
     qint32 m_accountB = 0;
     TSonucBilgisi m_dealerA;
@@ -196,13 +200,19 @@ void TestOrderingMethods::initTestCase()
 
     m_server = std::make_unique<ServerProcess>(m_db);
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
-    m_connection = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), m_server->port());
-    m_connection->open();
+    for (const auto& [computer, name] : {std::pair{"PC-A", "BAYI"}, {"PC-B", "GUNES"}, {"PC-T", "TEMSILCI"}}) {
+        auto c = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), m_server->port());
+        c->open();
+        oturumAc(*c, QLatin1String(computer), QLatin1String(name), QStringLiteral("1"));
+        m_sessions[QLatin1String(computer)] = std::move(c);
+    }
+    m_connection = &as(m_dealerA);
 }
 
 void TestOrderingMethods::cleanupTestCase()
 {
-    m_connection.reset();
+    m_connection = nullptr;
+    m_sessions.clear();
     if (m_server && m_server->port() > 0)
         QVERIFY(m_server->stop());
 }
@@ -313,18 +323,24 @@ void TestOrderingMethods::searchPricesAreTheSessionCustomers()
     QCOMPARE(cell(*stok, 0, "IND1").toDouble(), 25.0);
 
     // A representative gets the prices of the account he chose ...
+    TServerMethods1Client representative(as(m_representative));
     TSonucBilgisi forB = m_representative;
     forB.FCARINO = m_accountB;
-    stok = proxy.StokAraVelmora2(QStringLiteral("FB-1001"), kopyasi(forB));
+    stok = representative.StokAraVelmora2(QStringLiteral("FB-1001"), kopyasi(forB));
     QCOMPARE(cell(*stok, 0, "NETFIYAT").toDouble(), 100.0);
     QCOMPARE(cell(*stok, 0, "INDIRIMYAZI").toString(), QStringLiteral("0"));
-    stok = proxy.StokAraVelmora2(QStringLiteral("SK-51"), kopyasi(m_representative));
+    stok = representative.StokAraVelmora2(QStringLiteral("SK-51"), kopyasi(m_representative));
     QCOMPARE(cell(*stok, 0, "NETFIYAT").toDouble(), 200.0);
-    // ... a dealer those of his own account, whatever account his record names.
+    // ... a dealer whose record names another account is refused.
+    TServerMethods1Client dealerB(as(m_dealerB));
     TSonucBilgisi forged = m_dealerB;
     forged.FCARINO = m_accountA;
-    stok = proxy.StokAraVelmora2(QStringLiteral("FB-1001"), kopyasi(forged));
-    QCOMPARE(cell(*stok, 0, "NETFIYAT").toDouble(), 100.0);
+    try {
+        dealerB.StokAraVelmora2(QStringLiteral("FB-1001"), kopyasi(forged));
+        QFAIL("the search must be refused");
+    } catch (const velmora::RemoteError& e) {
+        QCOMPARE(e.httpStatus(), 403);
+    }
 }
 
 void TestOrderingMethods::searchIsBounded()
@@ -452,7 +468,7 @@ void TestOrderingMethods::searchCodesAfterUpgrade()
                                   "DROP TRIGGER stoklar_kodlar_sil", "DROP TABLE stok_kodlari"};
             for (const QString& statement : undo)
                 Storage::run(db, statement);
-            Storage::run(db, QStringLiteral("DELETE FROM schema_surumu WHERE SURUM = 4"));
+            Storage::run(db, QStringLiteral("DELETE FROM schema_surumu WHERE SURUM >= 4"));
         });
     }
     const std::unique_ptr<Storage> storage = database.openStorage();
@@ -582,11 +598,26 @@ void TestOrderingMethods::basketRefusals()
     TServerMethods1Client proxy(*m_connection);
     QCOMPARE(proxy.SepetEkle2(kopyasi(m_dealerA), m_accountA, m_saft, "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
     const int line = cell(*proxy.SepetVer2(m_accountA), 0, "SIRANO").toInt();
-    QCOMPARE(
-        proxy.SepetEkle2(kopyasi(who), m_accountA, stock ? stock : m_filtre, "", "", quantity, 0, 0, 0, 0, 0, 0, 0, 0),
-        0);
+    // A record of another computer than the session's is refused before the handler.
+    const int refusal = stranger ? -403 : 0;
+    const auto outcome = [](auto&& call) {
+        try {
+            return call();
+        } catch (const velmora::RemoteError& e) {
+            return -e.httpStatus();
+        }
+    };
+    QCOMPARE(outcome([&] {
+                 return proxy.SepetEkle2(kopyasi(who), m_accountA, stock ? stock : m_filtre, "", "", quantity, 0, 0, 0,
+                                         0, 0, 0, 0, 0);
+             }),
+             refusal);
     if (!stock)
-        QCOMPARE(proxy.SepetGuncelle2(kopyasi(who), m_accountA, 0, "", "", quantity, 0, 0, 0, 0, line, 0, 0, 0), 0);
+        QCOMPARE(outcome([&] {
+                     return proxy.SepetGuncelle2(kopyasi(who), m_accountA, 0, "", "", quantity, 0, 0, 0, 0, line, 0, 0,
+                                                 0);
+                 }),
+                 refusal);
     const velmora::Table* sepet = proxy.SepetVer2(m_accountA);
     QCOMPARE(codes(*sepet), QStringList{"SK-51"});
     QCOMPARE(cell(*sepet, 0, "MIKTAR").toDouble(), 1.0);
@@ -599,28 +630,44 @@ void TestOrderingMethods::basketBelongsToOneCustomer()
     const int lineA = cell(*proxy.SepetVer2(m_accountA), 0, "SIRANO").toInt();
 
     // Dealer B can neither add to, change nor delete from A's basket, with his own account or A's.
-    QCOMPARE(proxy.SepetEkle2(kopyasi(m_dealerB), m_accountA, m_saft, "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0), 0);
-    QCOMPARE(proxy.SepetGuncelle2(kopyasi(m_dealerB), m_accountA, 0, "", "", 40, 0, 0, 0, 0, lineA, 0, 0, 0), 0);
-    QCOMPARE(proxy.SepetGuncelle2(kopyasi(m_dealerB), m_accountB, 0, "", "", 40, 0, 0, 0, 0, lineA, 0, 0, 0), 0);
-    QCOMPARE(proxy.SepetSatirSil(kopyasi(m_dealerB), lineA, QString()), 0);
+    TServerMethods1Client dealerB(as(m_dealerB));
+    const auto refused = [](auto&& call) {
+        try {
+            call();
+        } catch (const velmora::RemoteError& e) {
+            return e.httpStatus() == 403;
+        }
+        return false;
+    };
+    QVERIFY(refused(
+        [&] { dealerB.SepetEkle2(kopyasi(m_dealerB), m_accountA, m_saft, "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0); }));
+    QVERIFY(refused(
+        [&] { dealerB.SepetGuncelle2(kopyasi(m_dealerB), m_accountA, 0, "", "", 40, 0, 0, 0, 0, lineA, 0, 0, 0); }));
+    QVERIFY(refused(
+        [&] { dealerB.SepetGuncelle2(kopyasi(m_dealerB), m_accountB, 0, "", "", 40, 0, 0, 0, 0, lineA, 0, 0, 0); }));
+    QVERIFY(refused([&] { dealerB.SepetSatirSil(kopyasi(m_dealerB), lineA, QString()); }));
+    QVERIFY(refused([&] { dealerB.SepetSecimGuncelle(lineA, 0); }));
     TSonucBilgisi forged = m_dealerB;
     forged.FCARINO = m_accountA;
-    QCOMPARE(proxy.SepetSatirSil(kopyasi(forged), lineA, QString()), 0);
-    QCOMPARE(proxy.SepetHepsiniSil(kopyasi(forged)), 0);
-    QCOMPARE(proxy.SepetHepsiniSil(kopyasi(m_dealerB)), 1);
-    QCOMPARE(proxy.SiparisKaydet(kopyasi(forged), m_accountA, 7, m_cargoKind, {}, 0, m_yurtici), false);
+    QVERIFY(refused([&] { dealerB.SepetSatirSil(kopyasi(forged), lineA, QString()); }));
+    QVERIFY(refused([&] { dealerB.SepetHepsiniSil(kopyasi(forged)); }));
+    QCOMPARE(dealerB.SepetHepsiniSil(kopyasi(m_dealerB)), 1);
+    QVERIFY(refused([&] { dealerB.SiparisKaydet(kopyasi(forged), m_accountA, 7, m_cargoKind, {}, 0, m_yurtici); }));
 
     // A representative works on the account in the call only.
-    QCOMPARE(proxy.SepetEkle2(kopyasi(m_representative), m_accountB, m_saft, "", "", 2, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+    TServerMethods1Client representative(as(m_representative));
+    QCOMPARE(
+        representative.SepetEkle2(kopyasi(m_representative), m_accountB, m_saft, "", "", 2, 0, 0, 0, 0, 0, 0, 0, 0), 1);
     TSonucBilgisi repForB = m_representative;
     repForB.FCARINO = m_accountB;
-    QCOMPARE(proxy.SepetSatirSil(kopyasi(repForB), lineA, QString()), 0);
-    QCOMPARE(proxy.SepetHepsiniSil(kopyasi(repForB)), 1);
+    QCOMPARE(representative.SepetSatirSil(kopyasi(repForB), lineA, QString()), 0);
+    QCOMPARE(representative.SepetHepsiniSil(kopyasi(repForB)), 1);
 
     const velmora::Table* sepet = proxy.SepetVer2(m_accountA);
     QCOMPARE(codes(*sepet), QStringList{"FB-1001"});
     QCOMPARE(cell(*sepet, 0, "MIKTAR").toDouble(), 4.0);
-    QCOMPARE(proxy.SepetVer2(m_accountB)->rows.size(), 0);
+    QCOMPARE(cell(*sepet, 0, "SEC").toInt(), 1);
+    QCOMPARE(dealerB.SepetVer2(m_accountB)->rows.size(), 0);
 }
 
 void TestOrderingMethods::orderTakesTheSelectedLinesOnce()
@@ -628,7 +675,8 @@ void TestOrderingMethods::orderTakesTheSelectedLinesOnce()
     TServerMethods1Client proxy(*m_connection);
     for (const qint32 stock : {m_balata, m_balataArka, m_filtre})
         QCOMPARE(proxy.SepetEkle2(kopyasi(m_dealerA), m_accountA, stock, "", "", 2, 0, 0, 0, 0, 0, 0, 0, 0), 1);
-    QCOMPARE(proxy.SepetEkle2(kopyasi(m_dealerB), m_accountB, m_saft, "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+    TServerMethods1Client dealerB(as(m_dealerB));
+    QCOMPARE(dealerB.SepetEkle2(kopyasi(m_dealerB), m_accountB, m_saft, "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
     const velmora::Table* sepet = proxy.SepetVer2(m_accountA);
     proxy.SepetSecimGuncelle(cell(*sepet, 1, "SIRANO").toInt(), 0);
 
@@ -656,7 +704,7 @@ void TestOrderingMethods::orderTakesTheSelectedLinesOnce()
     // The unselected line stays, the other customer's basket is untouched, and a second send has
     // nothing to take.
     QCOMPARE(codes(*proxy.SepetVer2(m_accountA)), QStringList{"FB-1001-A"});
-    QCOMPARE(codes(*proxy.SepetVer2(m_accountB)), QStringList{"SK-51"});
+    QCOMPARE(codes(*dealerB.SepetVer2(m_accountB)), QStringList{"SK-51"});
     QCOMPARE(proxy.SiparisKaydet(kopyasi(m_dealerA), m_accountA, 7, m_cargoKind, {}, 0, m_yurtici), false);
     QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM siparisler")).value(0).value(0).toInt(), 1);
 
@@ -677,7 +725,8 @@ void TestOrderingMethods::orderRefusesUnknownChoices()
     QCOMPARE(query(QStringLiteral("SELECT COUNT(*) FROM siparisler")).value(0).value(0).toInt(), 0);
     QCOMPARE(proxy.SepetVer2(m_accountA)->rows.size(), 1);
     // The same basket goes through with valid choices, sent by a representative for the account.
-    QVERIFY(proxy.SiparisKaydet(kopyasi(m_representative), m_accountA, 3, 1, {}, 0, m_ambar));
+    TServerMethods1Client representative(as(m_representative));
+    QVERIFY(representative.SiparisKaydet(kopyasi(m_representative), m_accountA, 3, 1, {}, 0, m_ambar));
     QCOMPARE(query(QStringLiteral("SELECT VERENSIRANO FROM siparisler")).value(0).value(0).toInt(),
              m_representative.FSirano);
 }

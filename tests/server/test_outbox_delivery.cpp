@@ -368,6 +368,7 @@ void TestOutboxDelivery::deliversRequestsAndMails()
 
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server->port());
     connection.open();
+    oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), kPassword);
     TServerMethods1Client proxy(connection);
     QCOMPARE(proxy.MailGonserCari(
                  requestFields(QStringLiteral("PC-YENI"), QStringLiteral("B2B Yeni Kullanıcı İstek"), kWanted)),
@@ -447,6 +448,7 @@ void TestOutboxDelivery::relayDownAtFirst()
     QVERIFY(server->port() > 0);
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server->port());
     connection.open();
+    oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), kPassword);
     TServerMethods1Client proxy(connection);
     QCOMPARE(proxy.MailGonserCariNormal(requestFields(QStringLiteral("PC-BAYI"), QStringLiteral("Deneme")),
                                         QStringLiteral("Merhaba")),
@@ -531,6 +533,7 @@ void TestOutboxDelivery::waitingRowsSurviveARestartAndTwoServersShareTheQueue()
         QVERIFY2(queueing.start(), qPrintable(queueing.errorText()));
         velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), queueing.port());
         connection.open();
+        oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), kPassword);
         TServerMethods1Client proxy(connection);
         for (int i = 0; i < count; ++i)
             QCOMPARE(
@@ -594,6 +597,7 @@ void TestOutboxDelivery::stopsWhileTheRelayDoesNotAnswer()
     QVERIFY(server->port() > 0);
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server->port());
     connection.open();
+    oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), kPassword);
     TServerMethods1Client proxy(connection);
     QCOMPARE(proxy.MailGonserCariNormal(requestFields(QStringLiteral("PC-BAYI"), QStringLiteral("Deneme")),
                                         QStringLiteral("Merhaba")),

@@ -79,6 +79,7 @@ private:
     TSonucBilgisi m_dealer;
     TSonucBilgisi m_representative;
     TSonucBilgisi m_inactive;
+    QString m_token; // a session of the dealer
 };
 
 void TestServerHttp::initTestCase()
@@ -120,7 +121,6 @@ void TestServerHttp::initTestCase()
     m_dealer.FBILGISAYARID = QStringLiteral("PC-BAYI");
     m_dealer.FSirano = dealer.no;
     m_dealer.FADI = QStringLiteral("BAYI");
-    m_dealer.FSIFRE = QStringLiteral("1234");
     m_dealer.FAKTIF = 1;
     m_dealer.FMusteriTipi = 3;
     m_dealer.FKullanicimail = QStringLiteral("bayi@cinar.example");
@@ -137,7 +137,6 @@ void TestServerHttp::initTestCase()
     m_representative.FBILGISAYARID = QStringLiteral("PC-TEMSILCI");
     m_representative.FSirano = representative.no;
     m_representative.FADI = QStringLiteral("TEMSILCI");
-    m_representative.FSIFRE = QStringLiteral("5678");
     m_representative.FAKTIF = 1;
     m_representative.FMusteriTipi = 2;
     m_representative.FKullanicimail = QStringLiteral("z@velmora.example");
@@ -151,7 +150,6 @@ void TestServerHttp::initTestCase()
     m_inactive.FBILGISAYARID = QStringLiteral("PC-PASIF");
     m_inactive.FSirano = inactive.no;
     m_inactive.FADI = QStringLiteral("PASIF");
-    m_inactive.FSIFRE = QStringLiteral("abc");
     m_inactive.FAKTIF = 0;
     m_inactive.FMusteriTipi = 4;
     m_inactive.FCARINO = gunes;
@@ -165,6 +163,10 @@ void TestServerHttp::initTestCase()
 
     m_server = std::make_unique<ServerProcess>(m_db);
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    connection.open();
+    oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), QStringLiteral("1234"));
+    m_token = connection.sessionToken();
 }
 
 void TestServerHttp::cleanupTestCase()
@@ -177,6 +179,7 @@ velmora::CallAnswer TestServerHttp::call(const QString& method, const QJsonArray
 {
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
     connection.open();
+    connection.setSessionToken(m_token);
     return connection.call(method, params);
 }
 
@@ -213,27 +216,57 @@ void TestServerHttp::ipEcho()
 void TestServerHttp::buyukGetir_data()
 {
     QTest::addColumn<QString>("idsi");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
     QTest::addColumn<TSonucBilgisi>("expected");
 
-    QTest::newRow("dealer, representative of his account") << QStringLiteral("PC-BAYI") << m_dealer;
-    QTest::newRow("representative user") << QStringLiteral("PC-TEMSILCI") << m_representative;
-    QTest::newRow("inactive user is still returned") << QStringLiteral("PC-PASIF") << m_inactive;
+    QTest::newRow("dealer, representative of his account") << "PC-BAYI"
+                                                           << "BAYI"
+                                                           << "1234" << m_dealer;
+    QTest::newRow("representative user") << "PC-TEMSILCI"
+                                         << "TEMSILCI"
+                                         << "5678" << m_representative;
 
+    // A refusal carries only the identifier, whether the computer is known and the version.
+    TSonucBilgisi inactive;
+    inactive.FVarmi = true;
+    inactive.FBILGISAYARID = QStringLiteral("PC-PASIF");
+    inactive.FVersion = 19;
+    QTest::newRow("inactive user gets no session") << "PC-PASIF"
+                                                   << "PASIF"
+                                                   << "abc" << inactive;
     TSonucBilgisi unknown;
     unknown.FBILGISAYARID = QStringLiteral("PC-YABANCI");
     unknown.FVersion = 19;
-    QTest::newRow("unknown computer") << QStringLiteral("PC-YABANCI") << unknown;
+    QTest::newRow("unknown computer") << "PC-YABANCI"
+                                      << "BAYI"
+                                      << "1234" << unknown;
     // Identifiers are exact: another case is another computer.
     TSonucBilgisi otherCase = unknown;
     otherCase.FBILGISAYARID = QStringLiteral("pc-bayi");
-    QTest::newRow("identifier case matters") << QStringLiteral("pc-bayi") << otherCase;
+    QTest::newRow("identifier case matters") << "pc-bayi"
+                                             << "BAYI"
+                                             << "1234" << otherCase;
 }
 
+// The login answers the session record without the password; with the session, BuyukGetir
+// answers the same for the session's computer.
 void TestServerHttp::buyukGetir()
 {
     QFETCH(QString, idsi);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
     QFETCH(TSonucBilgisi, expected);
-    const velmora::CallAnswer answer = call(QStringLiteral("BuyukGetir"), {idsi});
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    connection.open();
+    const velmora::CallAnswer login = connection.call(QStringLiteral("OturumAc"), {idsi, name, password});
+    QCOMPARE(fieldsText(sessionRecord(login.result)), fieldsText(expected));
+    const QString token = login.outputs.at(0).toString();
+    QCOMPARE(token.isEmpty(), !expected.FVarmi || !expected.FAKTIF);
+    if (token.isEmpty())
+        return;
+    connection.setSessionToken(token);
+    const velmora::CallAnswer answer = connection.call(QStringLiteral("BuyukGetir"), {idsi});
     QVERIFY(answer.outputs.isEmpty());
     QCOMPARE(fieldsText(sessionRecord(answer.result)), fieldsText(expected));
 }
@@ -242,7 +275,9 @@ void TestServerHttp::buyukGetirIsLogged()
 {
     const qsizetype before = m_storage->sessionLog().size();
     call(QStringLiteral("BuyukGetir"), {QStringLiteral("PC-BAYI")});
-    call(QStringLiteral("BuyukGetir"), {QStringLiteral("PC-YOK")});
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    connection.open();
+    connection.call(QStringLiteral("OturumAc"), {QStringLiteral("PC-YOK"), QStringLiteral("X"), QStringLiteral("Y")});
     const auto log = m_storage->sessionLog();
     QCOMPARE(log.size(), before + 2);
 
@@ -262,17 +297,20 @@ void TestServerHttp::buyukGetirIsLogged()
 
 void TestServerHttp::cikisGonderIsLogged()
 {
-    TSonucBilgisi bilgi = m_dealer;
+    TSonucBilgisi bilgi = m_representative;
     bilgi.FBilgiSayarAdi = QStringLiteral("MUHASEBE-PC");
     bilgi.FBilgisayarKullanici = QStringLiteral("Hasan");
     bilgi.FDisip = QStringLiteral("85.105.12.7");
     bilgi.FIcip = QStringLiteral("192.168.1.23");
     // A representative who chose a customer logs out with that customer.
-    bilgi.FCARINO = 4711;
+    bilgi.FCARINO = m_inactive.FCARINO;
     bilgi.FCariAdi = QStringLiteral("Seçilen Müşteri Ltd.");
 
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    connection.open();
+    oturumAc(connection, QStringLiteral("PC-TEMSILCI"), QStringLiteral("TEMSILCI"), QStringLiteral("5678"));
     const qsizetype before = m_storage->sessionLog().size();
-    const velmora::CallAnswer answer = call(QStringLiteral("CikisGonder"), {velmora::encodeRecord(&bilgi)});
+    const velmora::CallAnswer answer = connection.call(QStringLiteral("CikisGonder"), {velmora::encodeRecord(&bilgi)});
     QVERIFY(answer.result.isNull());
     QVERIFY(answer.outputs.isEmpty());
 
@@ -340,8 +378,9 @@ void TestServerHttp::malformedRequests()
     QFETCH(QString, errorClass);
 
     auto client = rawClient();
-    const auto res = body.isNull() ? client->Get(path.toStdString())
-                                   : client->Post(path.toStdString(), body.toStdString(), "application/json");
+    const httplib::Headers session{{velmora::ServerConnection::sessionHeader, m_token.toStdString()}};
+    const auto res = body.isNull() ? client->Get(path.toStdString(), session)
+                                   : client->Post(path.toStdString(), session, body.toStdString(), "application/json");
     QVERIFY2(res, httplib::to_string(res.error()).c_str());
     QCOMPARE(res->status, status);
     const auto error = velmora::wire::decodeError(QByteArray::fromStdString(res->body));
@@ -368,6 +407,8 @@ void TestServerHttp::concurrentCallsAllLand()
                 connection.open();
                 for (int i = 0; i < callsEach; ++i) {
                     if (i % 2 == 0) {
+                        // The logout before ended the session.
+                        oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), QStringLiteral("1234"));
                         const auto answer = connection.call(QStringLiteral("BuyukGetir"), {QStringLiteral("PC-BAYI")});
                         if (sessionRecord(answer.result).FSirano == m_dealer.FSirano)
                             ++good;
@@ -386,7 +427,8 @@ void TestServerHttp::concurrentCallsAllLand()
     for (auto& worker : workers)
         worker.join();
     QCOMPARE(good.load(), threads * callsEach);
-    QCOMPARE(m_storage->sessionLog().size(), before + threads * callsEach);
+    const int logins = (callsEach + 1) / 2;
+    QCOMPARE(m_storage->sessionLog().size(), before + threads * (callsEach + logins));
 }
 
 void TestServerHttp::installerDownload()
@@ -439,10 +481,11 @@ void TestServerHttp::demoData()
 
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), demo.port());
     connection.open();
+    oturumAc(connection, BilgisayarIdAl(), name, QStringLiteral("1234"));
     const TSonucBilgisi bilgi = sessionRecord(connection.call(QStringLiteral("BuyukGetir"), {BilgisayarIdAl()}).result);
     QVERIFY(bilgi.FVarmi);
     QCOMPARE(bilgi.FADI, name);
-    QCOMPARE(bilgi.FSIFRE, QStringLiteral("1234"));
+    QCOMPARE(bilgi.FSIFRE, QString());
     QCOMPARE(bilgi.FAKTIF, 1);
     QCOMPARE(bilgi.FMusteriTipi, userType);
     QCOMPARE(bilgi.FVersion, 18);

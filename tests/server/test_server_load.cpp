@@ -96,6 +96,14 @@ void TestServerLoad::mixedCallsFromTwentyClients()
     std::vector<std::array<std::vector<qint64>, 4>> microsByKind(clients);
     std::atomic<int> errors{0};
     std::atomic<int> orders{0};
+    // Every dealer logs in before the clock runs.
+    std::vector<QString> tokens(clients);
+    for (int c = 0; c < clients; ++c) {
+        velmora::ServerConnection login(QStringLiteral("127.0.0.1"), server.port());
+        login.open();
+        oturumAc(login, sessions[size_t(c)].FBILGISAYARID, QStringLiteral("YUK%1").arg(c), QStringLiteral("1"));
+        tokens[size_t(c)] = login.sessionToken();
+    }
     QElapsedTimer clock;
     clock.start();
     std::vector<std::thread> workers;
@@ -105,6 +113,7 @@ void TestServerLoad::mixedCallsFromTwentyClients()
             try {
                 velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), server.port());
                 connection.open();
+                connection.setSessionToken(tokens[size_t(c)]);
                 TServerMethods1Client proxy(connection);
                 for (int i = 0; i < 1000000 && clock.elapsed() < runMs; ++i) {
                     QElapsedTimer one;

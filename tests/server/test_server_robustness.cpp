@@ -184,6 +184,7 @@ void TestServerRobustness::initTestCase()
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
     m_connection = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), m_server->port());
     m_connection->open();
+    oturumAc(*m_connection, QStringLiteral("PC-A"), QStringLiteral("BAYI"), QStringLiteral("1"));
 }
 
 void TestServerRobustness::cleanupTestCase()
@@ -205,6 +206,7 @@ void TestServerRobustness::verifyServing()
 {
     velmora::ServerConnection fresh(QStringLiteral("127.0.0.1"), m_server->port());
     fresh.open();
+    fresh.setSessionToken(m_connection->sessionToken());
     TServerMethods1Client proxy(fresh);
     QCOMPARE(codes(*proxy.StokAraVelmora2(QStringLiteral("FREN"), kopyasi(m_dealer))), QStringList{"FB-1001"});
     QCOMPARE(proxy.StokAraVelmora2(QStringLiteral("CONTA"), kopyasi(m_dealer))->rows.size(), 300);
@@ -314,8 +316,10 @@ void TestServerRobustness::disconnectDuringLargeStream()
         RawSocket socket(m_server->port());
         QVERIFY(socket.connected());
         QVERIFY(socket.send("POST /datasnap/TServerMethods1.ResimVer5 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: application/json\r\nContent-Length: " +
-                            QByteArray::number(body.size()) + "\r\n\r\n" + body));
+                            "X-Velmora-Oturum: " +
+                            m_connection->sessionToken().toLatin1() +
+                            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                            "\r\n\r\n" + body));
         // The head and the first bytes of the picture, then the client is gone.
         QByteArray head;
         for (int reads = 0; reads < 100 && !head.contains("application/octet-stream"); ++reads) {
@@ -385,6 +389,8 @@ void TestServerRobustness::killDuringOrdersLosesNoAcknowledgedOrder()
     std::atomic<bool> killed{false};
     std::atomic<int> failuresBeforeKill{0};
     std::vector<QString> firstFailure(clients);
+    // Sessions live in the database: they outlast the server.
+    std::vector<QString> tokens(clients);
 
     auto server = std::make_unique<ServerProcess>(database);
     QVERIFY2(server->start(), qPrintable(server->errorText()));
@@ -396,6 +402,8 @@ void TestServerRobustness::killDuringOrdersLosesNoAcknowledgedOrder()
             try {
                 velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), port);
                 connection.open();
+                oturumAc(connection, me.FBILGISAYARID, QStringLiteral("BAYI%1").arg(c), QStringLiteral("1"));
+                tokens[size_t(c)] = connection.sessionToken();
                 TServerMethods1Client proxy(connection);
                 // Each order's quantities name its iteration: item A i + 1, item B i + 1001.
                 for (int i = 0; i < 100000 && !killed; ++i) {
@@ -438,6 +446,7 @@ void TestServerRobustness::killDuringOrdersLosesNoAcknowledgedOrder()
         int total = 0;
         for (int c = 0; c < clients; ++c) {
             const qint32 carino = sessions[size_t(c)].FCARINO;
+            connection.setSessionToken(tokens[size_t(c)]);
             // Iteration -> times an order with exactly that iteration's two lines is stored.
             QHash<int, int> stored;
             const velmora::Table orders = *proxy.OncekiSiparisler(carino);

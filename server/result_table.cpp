@@ -166,10 +166,15 @@ void ResultTable::columns(std::initializer_list<const char*> names, FieldType ty
 
 void ResultTable::matchNames(const QSqlRecord& record)
 {
+    // One pass over the query's names; backwards, so the first of equal names (case-insensitive) stays.
+    QHash<QString, int> byName;
+    byName.reserve(record.count());
+    for (int i = record.count() - 1; i >= 0; --i)
+        byName.insert(record.fieldName(i).toUpper(), i);
     m_sources.clear();
     m_sources.reserve(m_table.columns.size());
     for (const Column& c : std::as_const(m_table.columns))
-        m_sources.append(record.indexOf(c.name));
+        m_sources.append(byName.value(c.name.toUpper(), -1));
 }
 
 QVector<QVariant> ResultTable::row(const QSqlQuery& q) const

@@ -184,10 +184,11 @@ int main(int argc, char* argv[])
                        "postgresql://user:password@host:port/dbname (a socket folder as host=/path or "
                        "percent-encoded host). The database must exist; its schema is created on start."),
         QStringLiteral("url"));
-    const QCommandLineOption threads(QStringLiteral("threads"),
-                                     QStringLiteral("Worker threads, one per client connected at once (default %1).")
-                                         .arg(HttpService::Options{}.threads),
-                                     QStringLiteral("count"), QString::number(HttpService::Options{}.threads));
+    const QCommandLineOption threads(
+        QStringLiteral("threads"),
+        QStringLiteral("Database worker threads; connections do not hold one (default %1).")
+            .arg(HttpService::Options{}.threads),
+        QStringLiteral("count"), QString::number(HttpService::Options{}.threads));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Fill an empty database with demo data and register this computer "
                                                  "as an installation of a demo user."));

@@ -117,6 +117,7 @@ private slots:
     void keptAliveClientsAndSilentConnections();
     void slowHeadsDoNotBlock();
     void hugeChunkedBodyRefusedEarly();
+    void oversizedHeadAndContinue();
 
 private:
     std::unique_ptr<TestDatabase> m_database;
@@ -294,6 +295,36 @@ void TestServerLoadConnections::hugeChunkedBodyRefusedEarly()
     QVERIFY2(sent < 40LL * 1024 * 1024, "the body was read far past the limit");
     QVERIFY2(after - before < 64 * 1024, "the server's memory grew with the body");
     QVERIFY(newClientCall(m_server->port()) >= 0);
+}
+
+// A head over the size limit is refused; a client that waits for a go-ahead before its body gets
+// one and then its answer.
+void TestServerLoadConnections::oversizedHeadAndContinue()
+{
+    const auto exchange = [&](const QByteArray& first, const QByteArray& then) {
+        const int fd = connectTo(m_server->port(), true);
+        QByteArray got;
+        ::send(fd, first.constData(), size_t(first.size()), MSG_NOSIGNAL);
+        char buffer[4096];
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        got.append(buffer, std::max<ssize_t>(n, 0));
+        if (!then.isEmpty() && n > 0) {
+            ::send(fd, then.constData(), size_t(then.size()), MSG_NOSIGNAL);
+            while (answerLength(got.mid(got.indexOf("\r\n\r\n") + 4)) == 0 &&
+                   (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+                got.append(buffer, n);
+        }
+        ::close(fd);
+        return got;
+    };
+    const QByteArray big =
+        exchange("GET /ip.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + QByteArray(20000, 'x') + "\r\n\r\n", {});
+    QVERIFY2(big.startsWith("HTTP/1.1 431"), big.left(100).constData());
+    const QByteArray head = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Expect: 100-continue\r\nContent-Type: application/json\r\nContent-Length: " +
+                            QByteArray::number(kBody.size()) + "\r\n\r\n";
+    const QByteArray continued = exchange(head, kBody);
+    QVERIFY2(continued.startsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200"), continued.left(200).constData());
 }
 
 QTEST_GUILESS_MAIN(TestServerLoadConnections)

@@ -195,7 +195,7 @@ int main(int argc, char* argv[])
     // proxy are: no Nagle delay, connections kept alive for 100 requests.
     httplib::Server trivial;
     trivial.set_tcp_nodelay(true);
-    trivial.set_keep_alive_max_count(HttpService::Options{}.keepAliveMaxCount);
+    trivial.set_keep_alive_max_count(100);
     trivial.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
     const int trivialPort = trivial.bind_to_any_port("127.0.0.1");
     std::thread trivialServing([&] { trivial.listen_after_bind(); });

@@ -85,7 +85,10 @@ int main(int argc, char* argv[])
     TSonucBilgisi sbilgi;
     {
         TServerMethods1Client proxy(bagc);
-        sbilgi.Kopyala(*proxy.BuyukGetir(QStringLiteral("BENCHPC")));
+        QString oturum;
+        int durum = 0;
+        sbilgi.Kopyala(*proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, oturum, durum));
+        bagc.setSessionToken(oturum);
     }
     bagc.close();
     auto sepetiBosalt = [&] {

@@ -1,5 +1,7 @@
 #include "wire_codec.h"
 
+#include "json_writer.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -179,6 +181,14 @@ QJsonObject encodeTable(const Table& table)
     return QJsonObject{{QStringLiteral("columns"), columns}, {QStringLiteral("rows"), rows}};
 }
 
+QByteArray writeTable(const Table& table)
+{
+    QByteArray out;
+    out.reserve(64 + table.rows.size() * table.columns.size() * 12);
+    json::writeTable(out, table);
+    return out;
+}
+
 Table decodeTable(const QJsonValue& value)
 {
     if (!value.isObject())
@@ -245,9 +255,17 @@ QJsonArray decodeRequest(const QByteArray& body)
 
 QByteArray encodeAnswer(const CallAnswer& answer)
 {
-    QJsonObject object{{QStringLiteral("result"), answer.result.isUndefined() ? QJsonValue::Null : answer.result},
-                       {QStringLiteral("outputs"), answer.outputs}};
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(answer.resultJson.size() + 64);
+    out.append("{\"outputs\":", 11);
+    json::writeArray(out, answer.outputs);
+    out.append(",\"result\":", 10);
+    if (!answer.resultJson.isEmpty())
+        out.append(answer.resultJson);
+    else
+        json::writeValue(out, answer.result);
+    out.append('}');
+    return out;
 }
 
 CallAnswer decodeAnswer(const QByteArray& body)
@@ -263,8 +281,12 @@ CallAnswer decodeAnswer(const QByteArray& body)
 
 QByteArray encodeError(const ErrorAnswer& error)
 {
-    QJsonObject inner{{QStringLiteral("class"), error.errorClass}, {QStringLiteral("message"), error.message}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("error"), inner}}).toJson(QJsonDocument::Compact);
+    QByteArray out("{\"error\":{\"class\":");
+    json::writeString(out, error.errorClass);
+    out.append(",\"message\":", 11);
+    json::writeString(out, error.message);
+    out.append("}}", 2);
+    return out;
 }
 
 std::optional<ErrorAnswer> decodeError(const QByteArray& body)

@@ -23,6 +23,9 @@ public:
 struct CallAnswer {
     QJsonValue result;
     QJsonArray outputs;
+    // The result already written as JSON (a table from the answer writer); when not empty it
+    // stands in place of `result`.
+    QByteArray resultJson = {};
 };
 
 // An error answer: {"error": {"class": ..., "message": ...}}.
@@ -49,6 +52,8 @@ std::optional<QJsonObject> decodeRecord(const QJsonValue& value, const QString& 
 
 // Tables: {"columns": [{"name", "type"}], "rows": [[...]]}.
 QJsonObject encodeTable(const Table& table);
+// The table's JSON text, written straight from the cells.
+QByteArray writeTable(const Table& table);
 Table decodeTable(const QJsonValue& value);
 Table decodeTable(const QByteArray& json); // straight from bytes, for a whole answer's result
 

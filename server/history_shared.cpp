@@ -152,7 +152,6 @@ Table orderLines(QSqlQuery& q)
         const double i1 = v(LInd1).toDouble(), i2 = v(LInd2).toDouble(), i3 = v(LInd3).toDouble(),
                      i4 = v(LInd4).toDouble();
         const LineMoneyRow m = orderLineMoney(q);
-        const QDateTime given = QDateTime::fromString(v(LVerilis).toString(), Qt::ISODateWithMs);
         t.rows.append({
             v(LSirano).toInt(),
             v(LSirano).toInt(),
@@ -163,7 +162,7 @@ Table orderLines(QSqlQuery& q)
             v(LCariAdi).toString(),
             storedDay(v(LTarih)),
             storedDay(v(LVerilis)),
-            given.isValid() ? given.toLocalTime().toString(QStringLiteral("HH:mm")) : QString(),
+            storedClock(v(LVerilis).toString()),
             v(LStokno).toInt(),
             v(LStokno).toInt(),
             v(LBarkod).toString(),

@@ -1,35 +1,55 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
 #include <cstddef>
 #include <memory>
-
-namespace httplib {
-class Server;
-}
+#include <utility>
 
 namespace velmora::server {
 
 class MethodTable;
 class Storage;
 
+// One request as the dispatch sees it, whatever carried it.
+struct HttpRequest {
+    QByteArray method; // GET, POST, ...
+    QByteArray path;   // percent-decoded, without the query
+    QByteArray body;
+    QString remoteAddress; // a v4 address mapped into v6 in its v4 form
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    // The first header of that name (case-insensitive); empty when there is none.
+    QByteArray header(const QByteArray& name) const;
+};
+
+struct HttpReply {
+    int status = 200;
+    QByteArray contentType;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
 // The HTTP face of the server: remote calls under /datasnap/, the address echo and the
-// installer download.
+// installer download. A few I/O threads read and write every connection; the database work of
+// each request runs on a bounded pool of workers, each with its own storage connection, so an
+// idle kept-alive connection costs no thread.
 class HttpService {
 public:
     struct Options {
-        // A kept-alive connection holds its worker until it closes, idles past keepAliveTimeout
-        // or reaches keepAliveMaxCount; connections beyond the workers wait that long for an
-        // answer. So there are workers for every client likely to be connected at once.
-        int threads = 64;
-        std::size_t maxBodyBytes = 1024 * 1024;
-        std::chrono::seconds keepAliveTimeout{5};
-        std::size_t keepAliveMaxCount = 100;
-        std::chrono::seconds readTimeout{10};
-        std::chrono::seconds writeTimeout{30};
+        int threads = defaultWorkers(); // database workers
+        int ioThreads = defaultIoThreads();
+        std::size_t maxBodyBytes = 1024 * 1024; // also for chunked bodies
+        std::size_t maxHeaderBytes = 16 * 1024;
+        std::size_t maxConnectionsPerAddress = 2048;
+        std::chrono::seconds keepAliveTimeout{5}; // idle between requests
+        std::chrono::seconds readTimeout{10};     // the whole head of a request, then its body
+        std::chrono::seconds writeTimeout{30};    // the whole answer
     };
+    static int defaultWorkers();
+    static int defaultIoThreads();
 
     static constexpr const char* serverName = "velmora-server";
 
@@ -45,13 +65,19 @@ public:
     // Safe from any thread.
     void stop();
 
+    // The answer to one request, independent of the transport; runs the database work, so it is
+    // called on a worker.
+    HttpReply answer(const HttpRequest& request) const;
+
+    struct Engine;
+
 private:
-    void installRoutes();
+    HttpReply callMethod(const HttpRequest& request, const QString& name) const;
 
     Storage& m_storage;
     const MethodTable& m_methods;
     Options m_options;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<Engine> m_engine;
 };
 
 } // namespace velmora::server

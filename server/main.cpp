@@ -197,10 +197,11 @@ int main(int argc, char* argv[])
         QStringLiteral("session-idle"),
         QStringLiteral("Minutes after which an unused session ends and its user logs in again (default 30)."),
         QStringLiteral("minutes"), QStringLiteral("30"));
-    const QCommandLineOption threads(QStringLiteral("threads"),
-                                     QStringLiteral("Worker threads, one per client connected at once (default %1).")
-                                         .arg(HttpService::Options{}.threads),
-                                     QStringLiteral("count"), QString::number(HttpService::Options{}.threads));
+    const QCommandLineOption threads(
+        QStringLiteral("threads"),
+        QStringLiteral("Database worker threads; connections do not hold one (default %1).")
+            .arg(HttpService::Options{}.threads),
+        QStringLiteral("count"), QString::number(HttpService::Options{}.threads));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Fill an empty database with demo data and register this computer "
                                                  "as an installation of a demo user."));

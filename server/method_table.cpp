@@ -115,7 +115,10 @@ void checkAnswer(const UzakYontem& method, const MethodAnswer& answer)
         return;
     }
     const CallAnswer& call = std::get<CallAnswer>(answer);
-    if (!hasKind(call.result, method.sonuc))
+    // A written result is a table from the answer writer.
+    const bool writtenTable =
+        !call.resultJson.isEmpty() && (method.sonuc.tip == DegerTipi::Okuyucu || method.sonuc.tip == DegerTipi::Paket);
+    if (!call.resultJson.isEmpty() ? !writtenTable : !hasKind(call.result, method.sonuc))
         throw brokenAnswer(method, QStringLiteral("sonuç %1 olmalı").arg(kindText(method.sonuc)));
     checkOutputs(method, call.outputs);
 }

@@ -48,15 +48,6 @@ TSonucBilgisi sessionParameter(const CallContext& call, int ordinal)
     return *session;
 }
 
-// A stored UTC time as a day number in the server's local time.
-QVariant storedTimeDay(const QString& isoUtc)
-{
-    const QDateTime time = QDateTime::fromString(isoUtc, Qt::ISODateWithMs);
-    if (!time.isValid())
-        return {};
-    return velmora::dayNumber(time);
-}
-
 // --- Stock search ---------------------------------------------------------------------------
 
 ResultTable stockColumns()
@@ -335,10 +326,9 @@ MethodAnswer SepetVer2(const CallContext& call)
             const Discounts d{q.value(11).toDouble(), q.value(12).toDouble(), q.value(13).toDouble(),
                               q.value(14).toDouble()};
             const QString given = q.value(2).toString();
-            b.set(row, QStringLiteral("VERILISTARIHI"), storedTimeDay(given));
-            b.set(row, QStringLiteral("TARIH"), storedTimeDay(given));
-            b.set(row, QStringLiteral("SAAT"),
-                  QDateTime::fromString(given, Qt::ISODateWithMs).toLocalTime().toString(QStringLiteral("HH:mm")));
+            b.set(row, QStringLiteral("VERILISTARIHI"), storedDay(given));
+            b.set(row, QStringLiteral("TARIH"), storedDay(given));
+            b.set(row, QStringLiteral("SAAT"), storedClock(given));
             b.set(row, QStringLiteral("TUTAR"), money.tutar);
             b.set(row, QStringLiteral("NETTUTAR"), money.net);
             b.set(row, QStringLiteral("INDIRIMTUTAR"), money.indirim);

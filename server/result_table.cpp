@@ -5,6 +5,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+
+#include <optional>
 
 namespace velmora::server {
 
@@ -17,6 +20,71 @@ QVector<Column> columnsOf(std::initializer_list<std::pair<const char*, FieldType
     return out;
 }
 
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+constexpr qint64 kDayZeroToUnixEpoch = 25569; // days from 1899-12-30 to 1970-01-01
+
+int digits(QStringView text, qsizetype at, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// Milliseconds since 1970 of a stored time in its own form, yyyy-MM-ddTHH:mm:ss[.zzz]Z; nothing
+// for any other text.
+std::optional<qint64> utcMsecs(QStringView text)
+{
+    const qsizetype n = text.size();
+    if ((n != 20 && n != 24) || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
+        text[16] != u':' || text[n - 1] != u'Z')
+        return std::nullopt;
+    const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+    const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+    int ms = 0;
+    if (n == 24) {
+        if (text[19] != u'.')
+            return std::nullopt;
+        ms = digits(text, 20, 3);
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || ms < 0)
+        return std::nullopt;
+    return (date.toJulianDay() - kUnixEpochJulianDay) * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000 + ms;
+}
+
+// The same moment on this computer's clock, as milliseconds since 1970 of that clock. The zone's
+// offset changes only on a quarter hour, so each thread keeps the offsets it has looked up by
+// quarter hour.
+qint64 localMsecs(qint64 utc)
+{
+    constexpr qint64 kSlot = 15 * 60 * 1000;
+    thread_local QHash<qint64, int> offsets;
+    const qint64 slot = utc >= 0 ? utc / kSlot : (utc - kSlot + 1) / kSlot;
+    auto found = offsets.constFind(slot);
+    if (found == offsets.constEnd()) {
+        if (offsets.size() > 100000)
+            offsets.clear();
+        found =
+            offsets.insert(slot, QDateTime::fromMSecsSinceEpoch(slot * kSlot, Qt::UTC).toLocalTime().offsetFromUtc());
+    }
+    return utc + qint64(*found) * 1000;
+}
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b : (a - b + 1) / b;
+}
+
+} // namespace
+
 QVariant storedDay(const QVariant& value)
 {
     const QString text = value.toString();
@@ -24,12 +92,37 @@ QVariant storedDay(const QVariant& value)
         return {};
     if (text.size() == 10)
         return dayNumber(QDate::fromString(text, Qt::ISODate));
+    if (const auto utc = utcMsecs(text)) {
+        const qint64 local = localMsecs(*utc);
+        const qint64 days = floorDiv(local, kMsPerDay);
+        const double whole = static_cast<double>(days + kDayZeroToUnixEpoch);
+        const double fraction = static_cast<double>(local - days * kMsPerDay) / static_cast<double>(kMsPerDay);
+        return whole < 0 ? whole - fraction : whole + fraction;
+    }
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         time = QDateTime::fromString(text, Qt::ISODate);
     if (!time.isValid())
         return {};
     return dayNumber(time);
+}
+
+QString storedClock(const QString& text)
+{
+    qint64 local = 0;
+    if (const auto utc = utcMsecs(text)) {
+        local = localMsecs(*utc);
+    } else {
+        const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!time.isValid())
+            return {};
+        return time.toLocalTime().toString(QStringLiteral("HH:mm"));
+    }
+    const int minutes = static_cast<int>(floorDiv(local, 60000) - floorDiv(local, kMsPerDay) * 1440);
+    const auto digit = [](int d) { return QChar(static_cast<char16_t>(u'0' + d)); };
+    const QChar clock[] = {digit(minutes / 600), digit(minutes / 60 % 10), QChar(u':'), digit(minutes % 60 / 10),
+                           digit(minutes % 10)};
+    return QString(clock, 5);
 }
 
 QVariant cellOf(const QVariant& value, FieldType type)
@@ -73,10 +166,15 @@ void ResultTable::columns(std::initializer_list<const char*> names, FieldType ty
 
 void ResultTable::matchNames(const QSqlRecord& record)
 {
+    // One pass over the query's names; backwards, so the first of equal names (case-insensitive) stays.
+    QHash<QString, int> byName;
+    byName.reserve(record.count());
+    for (int i = record.count() - 1; i >= 0; --i)
+        byName.insert(record.fieldName(i).toUpper(), i);
     m_sources.clear();
     m_sources.reserve(m_table.columns.size());
     for (const Column& c : std::as_const(m_table.columns))
-        m_sources.append(record.indexOf(c.name));
+        m_sources.append(byName.value(c.name.toUpper(), -1));
 }
 
 QVector<QVariant> ResultTable::row(const QSqlQuery& q) const
@@ -99,7 +197,11 @@ void ResultTable::appendRows(QSqlQuery& q)
 
 void ResultTable::set(QVector<QVariant>& row, const QString& name, const QVariant& value) const
 {
-    row[m_table.columnIndex(name)] = value;
+    // Handlers set the same few columns on every row: each name is looked up once.
+    auto found = m_setIndexes.constFind(name);
+    if (found == m_setIndexes.constEnd())
+        found = m_setIndexes.insert(name, m_table.columnIndex(name));
+    row[*found] = value;
 }
 
 Table tableFrom(QSqlQuery& q, const QVector<Column>& columns)
@@ -111,7 +213,7 @@ Table tableFrom(QSqlQuery& q, const QVector<Column>& columns)
 
 CallAnswer tableAnswer(const Table& table)
 {
-    return CallAnswer{wire::encodeTable(table), {}};
+    return CallAnswer{QJsonValue::Null, {}, wire::writeTable(table)};
 }
 
 } // namespace velmora::server

@@ -4,6 +4,7 @@
 
 #include "platform/table.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -21,6 +22,9 @@ QVector<Column> columnsOf(std::initializer_list<std::pair<const char*, FieldType
 // A stored day (yyyy-MM-dd) or time (ISO 8601 in UTC) as a day number; null for an empty text or
 // one that is neither.
 QVariant storedDay(const QVariant& value);
+// The time of day (HH:mm) on this computer's clock of a stored time (ISO 8601 in UTC); empty for
+// a text that is none.
+QString storedClock(const QString& text);
 
 // A stored value as a cell of a column of `type`; NULL stays null.
 QVariant cellOf(const QVariant& value, FieldType type);
@@ -49,13 +53,14 @@ public:
 
 private:
     Table m_table;
-    QVector<int> m_sources; // empty: by position; else the query column of each column, -1 none
+    QVector<int> m_sources;                   // empty: by position; else the query column of each column, -1 none
+    mutable QHash<QString, int> m_setIndexes; // column of each name given to set()
 };
 
 // The table read from every row of `q`, column i from the query's column i.
 Table tableFrom(QSqlQuery& q, const QVector<Column>& columns);
 
-// A result that is one table.
+// A result that is one table, written as JSON at once.
 CallAnswer tableAnswer(const Table& table);
 
 } // namespace velmora::server

@@ -15,10 +15,93 @@
 
 #include <atomic>
 #include <map>
+#include <unordered_map>
 
 namespace velmora::server {
 
 namespace {
+
+// A second handle on the same prepared statement and its result. Qt deprecates copying a query
+// because both handles then see every later run; the cache below wants exactly that and hands out
+// a statement only while nothing else reads it.
+QSqlQuery sharedQuery(const QSqlQuery& query)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return QSqlQuery(query);
+    QT_WARNING_POP
+}
+
+} // namespace
+
+// The statements prepared on one connection, by SQL text. Within a transaction a statement's rows
+// may still be read when the same text runs again, so a statement serves one run per transaction
+// (a second run of its text is prepared anew and not kept); the transaction's end resets them all.
+class StatementCache {
+public:
+    // The prepared statement for `sql`, now in use; nothing when there is none or it is in use.
+    QSqlQuery* take(const QString& sql)
+    {
+        const auto found = m_entries.find(sql);
+        if (found == m_entries.end() || found->second.busy)
+            return nullptr;
+        found->second.busy = true;
+        m_busy.push_back(&found->second);
+        return &found->second.query;
+    }
+    // Keeps a statement just prepared for `sql`, in use until the transaction ends. Texts built
+    // with changing literals could grow the cache without end, so it stops at a bound.
+    void keep(const QString& sql, const QSqlQuery& query)
+    {
+        if (m_entries.size() >= kMaxStatements)
+            return;
+        const auto [entry, added] = m_entries.try_emplace(sql, Entry{sharedQuery(query), true});
+        if (added)
+            m_busy.push_back(&entry->second);
+    }
+    bool open() const { return m_open; }
+    void begin() { m_open = true; }
+    // Resets the statements of the transaction that ends, before its COMMIT or ROLLBACK.
+    void end()
+    {
+        for (Entry* entry : m_busy) {
+            entry->query.finish();
+            entry->busy = false;
+        }
+        m_busy.clear();
+        m_open = false;
+    }
+    // Drops every statement: the connection is opened anew.
+    void clear()
+    {
+        m_busy.clear();
+        m_entries.clear();
+        m_open = false;
+    }
+
+private:
+    static constexpr std::size_t kMaxStatements = 512;
+    struct Entry {
+        QSqlQuery query;
+        bool busy = false;
+    };
+    std::unordered_map<QString, Entry> m_entries; // nodes stay where they are: m_busy points at them
+    std::vector<Entry*> m_busy;
+    bool m_open = false;
+};
+
+namespace {
+
+// This thread's statement caches by connection name; each cache belongs to its Storage.
+thread_local std::unordered_map<QString, StatementCache*> statementCaches;
+
+StatementCache* cacheOf(const QSqlDatabase& db)
+{
+    if (statementCaches.empty())
+        return nullptr;
+    const auto found = statementCaches.find(db.connectionName());
+    return found == statementCaches.end() ? nullptr : found->second;
+}
 
 std::atomic<quint64> nextStorageId{1};
 std::atomic<quint64> nextConnectionSerial{1};
@@ -424,8 +507,11 @@ Storage::Storage(const PostgresLocation& location)
 Storage::~Storage()
 {
     QMutexLocker lock(&m_mutex);
-    for (const QString& name : std::as_const(m_connections))
+    m_statements.clear();
+    for (const QString& name : std::as_const(m_connections)) {
+        statementCaches.erase(name);
         QSqlDatabase::removeDatabase(name);
+    }
 }
 
 QSqlDatabase Storage::connection()
@@ -459,6 +545,8 @@ QSqlDatabase Storage::connection()
     {
         QMutexLocker lock(&m_mutex);
         m_connections.append(name);
+        m_statements.push_back(std::make_unique<StatementCache>());
+        statementCaches[name] = m_statements.back().get();
     }
     names.emplace(m_id, name);
     return QSqlDatabase::database(name, false);
@@ -466,32 +554,43 @@ QSqlDatabase Storage::connection()
 
 QSqlQuery Storage::run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query(db);
     // Forward-only queries of the PostgreSQL driver read rows one at a time off the connection, so a
     // second statement while one is still being read would lose the first one's rows: there a
     // query takes its whole result at once.
     const bool postgres = engineOf(db) == Engine::PostgreSQL;
-    query.setForwardOnly(!postgres);
     // PostgreSQL prepares only queries and data changes, so a statement without values (schema,
     // transaction control) goes as it is.
     if (values.isEmpty() && postgres) {
+        QSqlQuery query(db);
+        query.setForwardOnly(false);
         if (!query.exec(sql))
             throw StorageError(
                 QStringLiteral("Veritabanı komutu çalışmadı: %1 (%2)").arg(query.lastError().text(), sql));
         return query;
     }
-    if (!query.prepare(sql))
-        throw StorageError(
-            QStringLiteral("Veritabanı komutu hazırlanamadı: %1 (%2)").arg(query.lastError().text(), sql));
+    StatementCache* cache = cacheOf(db);
+    if (cache && !cache->open())
+        cache = nullptr;
+    QSqlQuery* kept = cache ? cache->take(sql) : nullptr;
+    QSqlQuery query = kept ? sharedQuery(*kept) : QSqlQuery(db);
+    if (!kept) {
+        query.setForwardOnly(!postgres);
+        if (!query.prepare(sql))
+            throw StorageError(
+                QStringLiteral("Veritabanı komutu hazırlanamadı: %1 (%2)").arg(query.lastError().text(), sql));
+        if (cache)
+            cache->keep(sql, query);
+    }
     // A null QString is an empty text here; NULL is written as an invalid QVariant.
-    for (const QVariant& value : values) {
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values[i];
         // PostgreSQL keeps no NUL in a text and its driver would silently cut the text there.
         if (postgres && value.typeId() == QMetaType::QString && value.toString().contains(QChar(0)))
             throw StorageError(QStringLiteral("Metin NUL karakteri içeriyor: %1").arg(sql));
         if (value.typeId() == QMetaType::QString && value.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
+            query.bindValue(i, QStringLiteral(""));
         else
-            query.addBindValue(value);
+            query.bindValue(i, value);
     }
     if (!query.exec())
         throw StorageError(QStringLiteral("Veritabanı komutu çalışmadı: %1 (%2)").arg(query.lastError().text(), sql));
@@ -500,8 +599,11 @@ QSqlQuery Storage::run(QSqlDatabase& db, const QString& sql, const QVariantList&
 
 void Storage::begin(QSqlDatabase& db, bool writing)
 {
+    StatementCache* cache = cacheOf(db);
     if (m_engine == Engine::SQLite) {
         run(db, writing ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (cache)
+            cache->begin();
         return;
     }
     // Readers see one snapshot, as a SQLite read transaction does; writers wait for each other.
@@ -510,6 +612,8 @@ void Storage::begin(QSqlDatabase& db, bool writing)
         run(db, start);
     } catch (const StorageError&) {
         // The server restarted or ended this connection: open it again once, then carry on.
+        if (cache)
+            cache->clear();
         db.close();
         if (!db.open())
             throw StorageError(QStringLiteral("PostgreSQL veritabanına yeniden bağlanılamadı (%1): %2")
@@ -517,18 +621,29 @@ void Storage::begin(QSqlDatabase& db, bool writing)
         run(db, QStringLiteral("SET client_min_messages = warning"));
         run(db, start);
     }
-    if (!writing)
-        return;
-    try {
-        run(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
-    } catch (...) {
-        rollback(db);
-        throw;
+    if (writing) {
+        try {
+            run(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+        } catch (...) {
+            rollback(db);
+            throw;
+        }
     }
+    if (cache)
+        cache->begin();
+}
+
+void Storage::commit(QSqlDatabase& db)
+{
+    if (StatementCache* cache = cacheOf(db))
+        cache->end();
+    run(db, QStringLiteral("COMMIT"));
 }
 
 void Storage::rollback(QSqlDatabase& db)
 {
+    if (StatementCache* cache = cacheOf(db))
+        cache->end();
     QSqlQuery query(db);
     query.exec(QStringLiteral("ROLLBACK"));
 }

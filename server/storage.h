@@ -13,9 +13,11 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 namespace velmora::server {
 
@@ -135,6 +137,8 @@ qint32 insertRow(QSqlDatabase& db, const QString& table, const QString& keyColum
 // After rows with explicit keys: moves the key's sequence past the largest key (PostgreSQL only).
 void syncKeySequence(QSqlDatabase& db, const QString& table, const QString& keyColumn);
 
+class StatementCache;
+
 // The server's database: SQLite in one folder, or a PostgreSQL database. Every thread that uses a
 // Storage gets its own connection; statements are parameterised and every write runs in one
 // transaction, writers one at a time on both engines.
@@ -198,7 +202,8 @@ public:
         return inTransaction(true, std::forward<F>(work));
     }
 
-    // Prepares and runs one statement with positional values; throws StorageError.
+    // Prepares and runs one statement with positional values; throws StorageError. Inside read()
+    // and write() a statement is prepared once per connection and kept for the transactions after.
     static QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 private:
@@ -209,10 +214,10 @@ private:
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, QSqlDatabase&>>) {
                 work(db);
-                run(db, QStringLiteral("COMMIT"));
+                commit(db);
             } else {
                 auto result = work(db);
-                run(db, QStringLiteral("COMMIT"));
+                commit(db);
                 return result;
             }
         } catch (...) {
@@ -221,6 +226,7 @@ private:
         }
     }
     void begin(QSqlDatabase& db, bool writing);
+    static void commit(QSqlDatabase& db);
     static void rollback(QSqlDatabase& db);
     void migrate();
 
@@ -230,6 +236,7 @@ private:
     QString m_file;
     QMutex m_mutex;
     QStringList m_connections;
+    std::vector<std::unique_ptr<StatementCache>> m_statements; // one per connection
 };
 
 } // namespace velmora::server

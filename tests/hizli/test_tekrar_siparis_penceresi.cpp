@@ -67,16 +67,13 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
         m_sunucu = std::make_unique<FixtureServer>(siparisFixtureKur);
-        if (m_sunucu->skipped())
-            QSKIP("PostgreSQL variant: VELMORA_TEST_POSTGRES holds no maintenance database URL");
-        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
+        VELMORA_REQUIRE_SERVER(m_sunucu);
         const TSonucBilgisi bayi = *m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi));
         m_carino = bayi.CARINO();
 
         // The earlier order, sent as the dealer sends one.
-        ServerConnection b(QStringLiteral("127.0.0.1"), m_sunucu->port());
-        b.open();
-        TServerMethods1Client proxy(b);
+        const auto b = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        TServerMethods1Client proxy(*b);
         const QVector<QPair<QString, double>> satirlar{
             {"BLT-1001", 24}, {"YAG-4001", 8}, {"FLT-2001", 3}, {"BLT-1002", 2}};
         for (const auto& [barkod, miktar] : satirlar) {

@@ -84,6 +84,7 @@ public:
     void mergeLogIntoOutput();
 
     int port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
     QStringList outputLines() const { return m_lines; }
     // Every line the server printed so far, also those after its "listening on" line.
     QStringList readOutput();

@@ -28,6 +28,7 @@ private slots:
     void streamAnswer();
     void failingHandlers_data();
     void failingHandlers();
+    void statementsKeptBetweenTransactions();
 
 private:
     TestDatabase m_db;
@@ -211,6 +212,29 @@ void TestMethodDispatch::failingHandlers()
         QCOMPARE(e.httpStatus(), status);
         QCOMPARE(e.message(), error->message);
     }
+}
+
+// Statements are prepared once per connection and kept: a text run again while its first rows are
+// still being read gets rows of its own, and a kept statement sees its new values and new data.
+void TestMethodDispatch::statementsKeptBetweenTransactions()
+{
+    m_storage->setSetting(QStringLiteral("deneme1"), QStringLiteral("bir"));
+    m_storage->setSetting(QStringLiteral("deneme2"), QStringLiteral("iki"));
+    const QString sql = QStringLiteral("SELECT DEGER FROM ayarlar WHERE ANAHTAR = ?");
+    const auto value = [&](QSqlDatabase& db, const QString& key) {
+        QSqlQuery q = Storage::run(db, sql, {key});
+        return q.next() ? q.value(0).toString() : QStringLiteral("-");
+    };
+    for (int round = 0; round < 2; ++round) {
+        m_storage->read([&](QSqlDatabase& db) {
+            QSqlQuery outer = Storage::run(db, sql, {QStringLiteral("deneme1")});
+            QCOMPARE(value(db, QStringLiteral("deneme2")), QStringLiteral("iki"));
+            QVERIFY(outer.next());
+            QCOMPARE(outer.value(0).toString(), round == 0 ? QStringLiteral("bir") : QStringLiteral("üç"));
+        });
+        m_storage->setSetting(QStringLiteral("deneme1"), QStringLiteral("üç"));
+    }
+    m_storage->read([&](QSqlDatabase& db) { QCOMPARE(value(db, QStringLiteral("yok")), QStringLiteral("-")); });
 }
 
 QTEST_GUILESS_MAIN(TestMethodDispatch)

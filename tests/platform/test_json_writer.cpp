@@ -1,0 +1,157 @@
+#include "platform/json_writer.h"
+#include "platform/wire_codec.h"
+
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using namespace velmora;
+
+namespace {
+
+QJsonValue parsedBack(const QByteArray& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + json + "]", &error);
+    if (error.error != QJsonParseError::NoError)
+        throw std::runtime_error(("not JSON: " + json).toStdString());
+    return doc.array().at(0);
+}
+
+} // namespace
+
+class TestJsonWriter : public QObject {
+    Q_OBJECT
+private slots:
+    void strings_data();
+    void strings();
+    void doubles_data();
+    void doubles();
+    void randomDoublesReadBackEqual();
+    void tableAsTheDocumentWouldHaveIt();
+    void valuesAsTheDocumentWouldHaveThem();
+};
+
+void TestJsonWriter::strings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("empty") << QString() << QByteArray(R"("")");
+    QTest::newRow("quote and backslash") << QStringLiteral("a\"b\\c/") << QByteArray(R"("a\"b\\c/")");
+    QTest::newRow("short escapes") << QStringLiteral("\b\f\n\r\t") << QByteArray(R"("\b\f\n\r\t")");
+    QTest::newRow("other controls") << QString(QChar(0)) + QChar(0x01) + QChar(0x1f) + QChar(0x7f)
+                                    << QByteArray("\"\\u0000\\u0001\\u001f\x7f\"");
+    QTest::newRow("turkish") << QStringLiteral("ğİş") << QByteArray("\"\xc4\x9f\xc4\xb0\xc5\x9f\"");
+    QTest::newRow("euro") << QStringLiteral("€") << QByteArray("\"\xe2\x82\xac\"");
+    QTest::newRow("non-BMP") << QStringLiteral("🚗") << QByteArray("\"\xf0\x9f\x9a\x97\"");
+    QTest::newRow("lone high surrogate") << QString(QChar(0xD83D)) + QLatin1Char('x')
+                                         << QByteArray("\"\xef\xbf\xbdx\"");
+    QTest::newRow("lone low surrogate at end") << QString(QChar(0xDE97)) << QByteArray("\"\xef\xbf\xbd\"");
+}
+
+void TestJsonWriter::strings()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, json);
+    QByteArray out;
+    json::writeString(out, text);
+    QCOMPARE(out, json);
+    if (!text.contains(QChar(0xD83D)) && !text.contains(QChar(0xDE97)))
+        QCOMPARE(parsedBack(out).toString(), text);
+}
+
+void TestJsonWriter::doubles_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("0.1") << 0.1 << QByteArray("0.1");
+    QTest::newRow("1/3") << 1.0 / 3.0 << QByteArray("0.3333333333333333");
+    QTest::newRow("whole") << 42.0 << QByteArray("42");
+    QTest::newRow("negative") << -1234567.891 << QByteArray("-1234567.891");
+    QTest::newRow("tiny") << 1e-300 << QByteArray("1e-300");
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << QByteArray("null");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QByteArray("null");
+}
+
+void TestJsonWriter::doubles()
+{
+    QFETCH(double, value);
+    QFETCH(QByteArray, json);
+    QByteArray out;
+    json::writeDouble(out, value);
+    QCOMPARE(out, json);
+}
+
+// Every finite double, whatever its bits, reads back as the same double.
+void TestJsonWriter::randomDoublesReadBackEqual()
+{
+    QRandomGenerator random(20261212);
+    QByteArray out("[");
+    QVector<double> values{std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::min(),
+                           9007199254740993.0,
+                           5e-324,
+                           0.30000000000000004};
+    while (values.size() < 20000) {
+        const quint64 bits = random.generate64();
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d))
+            values.append(d);
+    }
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out.append(',');
+        json::writeDouble(out, values[i]);
+    }
+    out.append(']');
+    const QJsonArray back = QJsonDocument::fromJson(out).array();
+    QCOMPARE(back.size(), values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const double read = back.at(i).toDouble();
+        QVERIFY2(read == values[i], qPrintable(QString::number(values[i], 'g', 17)));
+    }
+}
+
+// The written table parses to exactly what the document form of the same table holds.
+void TestJsonWriter::tableAsTheDocumentWouldHaveIt()
+{
+    Table table;
+    table.columns = {{QStringLiteral("STOKNO"), FieldType::Int32},  {QStringLiteral("KAYITNO"), FieldType::Int64},
+                     {QStringLiteral("FİYAT"), FieldType::Double},  {QStringLiteral("STOKADI"), FieldType::Text},
+                     {QStringLiteral("RESIMVAR"), FieldType::Bool}, {QStringLiteral("TARIH"), FieldType::Date},
+                     {QStringLiteral("RESIM"), FieldType::Blob},    {QStringLiteral("ADET"), FieldType::Int32}};
+    table.rows.append({std::numeric_limits<qint32>::min(), std::numeric_limits<qint64>::max(), 0.1,
+                       QStringLiteral("\"tırnak\" \\ \n\t\x01 🚗"), true, 45000.75, QByteArray("\0\xff", 2),
+                       QStringLiteral("7")});
+    table.rows.append({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+    table.rows.append({1, 2}); // short row: the rest null
+    const QByteArray written = wire::writeTable(table);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(written, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(doc.object(), wire::encodeTable(table));
+    QCOMPARE(wire::decodeTable(written).rows[0][1].toLongLong(), std::numeric_limits<qint64>::max());
+}
+
+void TestJsonWriter::valuesAsTheDocumentWouldHaveThem()
+{
+    const QJsonObject object{
+        {QStringLiteral("b"), QJsonArray{1, 2.5, QJsonValue::Null, true, QStringLiteral("ş")}},
+        {QStringLiteral("a"), QJsonObject{{QStringLiteral("iç"), qint64(9007199254740993LL)}}},
+        {QStringLiteral("c"), QJsonArray{}},
+    };
+    QByteArray out;
+    json::writeObject(out, object);
+    QCOMPARE(out, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    const QByteArray answer = wire::encodeAnswer({QJsonValue::Null, {1, QStringLiteral("x")}, "[]"});
+    QCOMPARE(answer, QByteArray(R"({"outputs":[1,"x"],"result":[]})"));
+}
+
+QTEST_GUILESS_MAIN(TestJsonWriter)
+#include "test_json_writer.moc"

@@ -1,0 +1,61 @@
+#include "server/result_table.h"
+
+#include "rules/day_number.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using namespace velmora;
+using namespace velmora::server;
+
+// Stored times become day numbers and clock times on this computer's clock; the zone here has
+// summer time, so the instants around its changes show a wrong offset.
+class TestResultTable : public QObject {
+    Q_OBJECT
+private slots:
+    void storedTimesOnTheLocalClock_data();
+    void storedTimesOnTheLocalClock();
+    void otherTexts();
+};
+
+void TestResultTable::storedTimesOnTheLocalClock_data()
+{
+    QTest::addColumn<QString>("stored");
+    for (const char* text :
+         {"2026-03-29T00:59:59.999Z", "2026-03-29T01:00:00.000Z", "2026-03-29T01:00:00.001Z",
+          "2026-10-25T00:30:00.000Z", "2026-10-25T01:15:00.000Z", "2026-12-31T23:30:00.000Z", "2026-06-15T12:00:00Z",
+          "1899-12-29T18:00:00.000Z", "1970-01-01T00:00:00.000Z", "2024-02-29T23:59:59.500Z"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestResultTable::storedTimesOnTheLocalClock()
+{
+    QFETCH(QString, stored);
+    const QDateTime time = QDateTime::fromString(stored, Qt::ISODateWithMs);
+    QVERIFY(time.isValid());
+    QCOMPARE(storedDay(stored).toDouble(), dayNumber(time));
+    QCOMPARE(storedClock(stored), time.toLocalTime().toString(QStringLiteral("HH:mm")));
+}
+
+void TestResultTable::otherTexts()
+{
+    QCOMPARE(storedDay(QStringLiteral("2026-05-04")).toDouble(), dayNumber(QDate(2026, 5, 4)));
+    for (const QString& none : {QString(), QStringLiteral("yok"), QStringLiteral("2026-13-01T00:00:00.000Z"),
+                                QStringLiteral("2026-02-30T00:00:00.000Z")}) {
+        QVERIFY2(storedDay(none).isNull(), qPrintable(none));
+        QVERIFY2(storedClock(none).isEmpty(), qPrintable(none));
+    }
+    // A time with an offset still reads, by the general route.
+    const QString offset = QStringLiteral("2026-07-01T10:00:00.000+03:00");
+    QCOMPARE(storedClock(offset), QDateTime::fromString(offset, Qt::ISODateWithMs).toLocalTime().toString("HH:mm"));
+}
+
+int main(int argc, char* argv[])
+{
+    qputenv("TZ", "Europe/Berlin");
+    QCoreApplication app(argc, argv);
+    TestResultTable test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_result_table.moc"

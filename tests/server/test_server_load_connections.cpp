@@ -4,6 +4,9 @@
 
 #include "server_process.h"
 
+#include "platform/server_connection.h"
+#include "server/storage.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
@@ -21,12 +24,14 @@
 #include <climits>
 #include <vector>
 
+using namespace velmora::server;
+
 namespace {
 
 const QByteArray kBody = R"({"params":[1]})";
-const QByteArray kRequest = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: application/json\r\nContent-Length: " +
-                            QByteArray::number(kBody.size()) + "\r\n\r\n" + kBody;
+// The session header of the dealer whose basket the calls read; set once the server runs.
+QByteArray sessionLine;
+QByteArray kRequest;
 
 int connectTo(int port, bool blocking)
 {
@@ -129,8 +134,28 @@ void TestServerLoadConnections::initTestCase()
     raiseDescriptorLimit();
     m_database = std::make_unique<TestDatabase>();
     VELMORA_REQUIRE_DATABASE(*m_database);
+    {
+        const std::unique_ptr<Storage> storage = m_database->openStorage();
+        User dealer;
+        dealer.name = QStringLiteral("BAYI");
+        dealer.password = QStringLiteral("1234");
+        CustomerAccount account;
+        account.code = QStringLiteral("120.01.001");
+        account.name = QStringLiteral("Özgür Oto");
+        dealer.account = storage->addCustomerAccount(account);
+        storage->registerInstallation(QStringLiteral("PC-BAYI"), storage->addUser(dealer));
+        QCOMPARE(dealer.account, 1); // the account the calls name
+    }
     m_server = std::make_unique<ServerProcess>(*m_database);
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    connection.open();
+    oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), QStringLiteral("1234"));
+    sessionLine =
+        QByteArray(velmora::ServerConnection::sessionHeader) + ": " + connection.sessionToken().toLatin1() + "\r\n";
+    kRequest = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + sessionLine +
+               "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(kBody.size()) + "\r\n\r\n" +
+               kBody;
 }
 
 void TestServerLoadConnections::cleanupTestCase()
@@ -320,7 +345,7 @@ void TestServerLoadConnections::oversizedHeadAndContinue()
     const QByteArray big =
         exchange("GET /ip.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: " + QByteArray(20000, 'x') + "\r\n\r\n", {});
     QVERIFY2(big.startsWith("HTTP/1.1 431"), big.left(100).constData());
-    const QByteArray head = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    const QByteArray head = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + sessionLine +
                             "Expect: 100-continue\r\nContent-Type: application/json\r\nContent-Length: " +
                             QByteArray::number(kBody.size()) + "\r\n\r\n";
     const QByteArray continued = exchange(head, kBody);

@@ -348,16 +348,26 @@ void ColumnData::reserve(qsizetype rows)
     }
 }
 
+void ColumnData::reserveText(size_t bytes)
+{
+    if (m_type == FieldType::Text)
+        m_text.reserve(bytes);
+}
+
 void ColumnData::squeeze()
 {
-    m_nulls.shrink_to_fit();
-    m_int32.shrink_to_fit();
-    m_int64.shrink_to_fit();
-    m_double.shrink_to_fit();
-    m_bool.shrink_to_fit();
-    m_text.shrink_to_fit();
-    m_textEnds.shrink_to_fit();
-    m_blobs.shrink_to_fit();
+    const auto squeeze = [](auto& v) {
+        if (v.capacity() - v.size() > v.size() / 8) // a copy for less than an eighth is not worth it
+            v.shrink_to_fit();
+    };
+    squeeze(m_nulls);
+    squeeze(m_int32);
+    squeeze(m_int64);
+    squeeze(m_double);
+    squeeze(m_bool);
+    squeeze(m_text);
+    squeeze(m_textEnds);
+    squeeze(m_blobs);
 }
 
 void ColumnData::release()

@@ -44,7 +44,9 @@ public:
     void removeAt(qsizetype row);
 
     void reserve(qsizetype rows);
-    void squeeze(); // gives back what growth left unused
+    void reserveText(size_t bytes);
+    size_t textBytes() const { return m_text.size(); }
+    void squeeze(); // gives back what growth left unused, when that is worth a copy
     void release(); // empties the column and frees its memory
     size_t memoryBytes() const;
 

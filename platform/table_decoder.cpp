@@ -20,6 +20,7 @@ namespace od = simdjson::ondemand;
 // Answers up to this size reuse one reader per thread; a larger one gets its own, whose buffers
 // (several times the answer's size) go back as soon as it is read.
 constexpr size_t kKeptParserCapacity = 4 << 20;
+constexpr size_t kSampleRows = 32;
 
 [[noreturn]] void fail(const QString& detail)
 {
@@ -165,10 +166,10 @@ void readRows(od::array rows, ColumnTable& table)
 {
     const int columnCount = static_cast<int>(table.columns.size());
     // One quick pass over the structure sizes every column's array once.
-    size_t count = 0;
-    checkJson(rows.count_elements().get(count));
+    size_t expected = 0;
+    checkJson(rows.count_elements().get(expected));
     for (ColumnData& column : table.data)
-        column.reserve(table.rows + static_cast<qsizetype>(count));
+        column.reserve(table.rows + static_cast<qsizetype>(expected));
     for (auto rowValue : rows) {
         od::array row;
         check(rowValue.get_array().get(row), QStringLiteral("tablo satırı"), "dizi");
@@ -183,6 +184,11 @@ void readRows(od::array rows, ColumnTable& table)
         if (count != columnCount)
             fail(QStringLiteral("satırda %1 yerine %2 hücre var").arg(columnCount).arg(count));
         ++table.rows;
+        // The first rows tell how much text a column holds: size its buffer once for all.
+        if (static_cast<size_t>(table.rows) == kSampleRows && expected > 2 * kSampleRows) {
+            for (ColumnData& column : table.data)
+                column.reserveText(column.textBytes() / kSampleRows * expected * 9 / 8);
+        }
     }
 }
 

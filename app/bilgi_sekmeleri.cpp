@@ -237,7 +237,7 @@ OncekiSiparislerSekmesi::OncekiSiparislerSekmesi(SekmeOrtami& ortam, velmora::Bu
           ortam, "sonceki", parent, "cxGrid3", gifoncekiler,
           [](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
               TServerMethods1Client proxy(baglanti);
-              return std::move(*proxy.OncekiSiparisler(bilgi.CARINO()));
+              return std::move(proxy.OncekiSiparisler(bilgi.CARINO()).sutunlar());
           },
           CagriHatasi::Yakala)
 {
@@ -305,7 +305,7 @@ CariEkstreSekmesi::CariEkstreSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator*
           ortam, "sccariekstre", parent, "cxGrid5", gifekstre,
           [](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
               TServerMethods1Client proxy(baglanti);
-              return std::move(*proxy.CariEkstreVer(bilgi.CARINO()));
+              return std::move(proxy.CariEkstreVer(bilgi.CARINO()).sutunlar());
           },
           CagriHatasi::Yakala)
 {
@@ -375,8 +375,8 @@ StokBilgiSekmesi::StokBilgiSekmesi(SekmeOrtami& ortam, Tur tur, velmora::BusyInd
           [tur](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
               TServerMethods1Client proxy(baglanti);
               if (tur == Tur::YeniStoklar)
-                  return std::move(*proxy.YenilerVer2(bilgi.CARINO()));
-              return std::move(*proxy.KampanyaliVer2(bilgi.CARINO(), bilgi.MusteriTipi()));
+                  return std::move(proxy.YenilerVer2(bilgi.CARINO()).sutunlar());
+              return std::move(proxy.KampanyaliVer2(bilgi.CARINO(), bilgi.MusteriTipi()).sutunlar());
           },
           CagriHatasi::Birak)
     , m_tur(tur)
@@ -433,7 +433,7 @@ DuyurularSekmesi::DuyurularSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* g
           ortam, "sTabSheetduyuru", parent, "cxGridduyuru", gifduyuru,
           [](velmora::ServerConnection& baglanti, const TSonucBilgisi&) {
               TServerMethods1Client proxy(baglanti);
-              return std::move(*proxy.DuyuruVer());
+              return std::move(proxy.DuyuruVer().sutunlar());
           },
           CagriHatasi::Birak)
 {
@@ -503,7 +503,7 @@ DosyalarSekmesi::DosyalarSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gif
           ortam, "tabdosya", parent, "cxgriddosyalar", gifdosyalar,
           [](velmora::ServerConnection& baglanti, const TSonucBilgisi&) {
               TServerMethods1Client proxy(baglanti);
-              return std::move(*proxy.DosyaListesi2());
+              return std::move(proxy.DosyaListesi2().sutunlar());
           },
           CagriHatasi::Birak)
 {

@@ -28,7 +28,7 @@ void SekmeYuklemesi::baslat(const velmora::ServerConnection& bagc, const TSonucB
     struct Sonuc {
         bool hata = false;
         bool geldi = false; // the loader returned a table
-        velmora::Table tablo;
+        velmora::ColumnTable tablo;
     };
     auto sonuc = std::make_shared<Sonuc>();
     auto klon = std::shared_ptr<velmora::ServerConnection>(bagc.clone());

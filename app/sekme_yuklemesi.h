@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/column_table.h"
 #include "platform/server_connection.h"
-#include "platform/table.h"
 #include "records/kayitlar.h"
 
 #include <QObject>
@@ -21,7 +21,7 @@ class SekmeYuklemesi : public QObject {
     Q_OBJECT
 public:
     // The tab's remote call, run off the user-interface thread on an open clone.
-    using Yukleyici = std::function<velmora::Table(velmora::ServerConnection&, const TSonucBilgisi&)>;
+    using Yukleyici = std::function<velmora::ColumnTable(velmora::ServerConnection&, const TSonucBilgisi&)>;
 
     // How a failure of the remote call ends the load: `Yakala` turns it into the connection
     // message, like a connection that cannot be opened; with `Birak` the grid comes back without

@@ -200,12 +200,15 @@ void StokListesiSekmesi::AramaBaslat()
     araedit->setEnabled(false);
     m_arama.gifstokara->start();
     cxGrid1->setDataSet(nullptr);
+    // The old list goes before the new one arrives, so two large results are never held at once.
+    if (stok.isOpen())
+        stok.emptyDataSet();
     cxGrid1->beginUpdate();
     cxGrid1->clearFilters();
 
     struct Sonuc {
         bool hata = false;
-        velmora::Table tablo;
+        velmora::ColumnTable tablo;
     };
     auto sonuc = std::make_shared<Sonuc>();
     auto klon = std::shared_ptr<velmora::ServerConnection>(m_ortam.bagc.clone());
@@ -241,17 +244,17 @@ void StokListesiSekmesi::AramaBaslat()
 }
 
 bool StokListesiSekmesi::StokAramaYap(const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi,
-                                      const QString& metin, velmora::Table& sonuc)
+                                      const QString& metin, velmora::ColumnTable& sonuc)
 {
     std::unique_ptr<velmora::ServerConnection> klon = bagc.clone();
     if (!BaglantiKontrol(*klon, 0))
         return false;
     try {
         TServerMethods1Client proxy(*klon);
-        velmora::Table* paket = proxy.StokAraVelmora2(metin, kopyasi(bilgi));
-        if (paket->columnIndex(QStringLiteral("IND1")) < 0)
+        velmora::ColumnTable& paket = proxy.StokAraVelmora2(metin, kopyasi(bilgi)).sutunlar();
+        if (paket.columnIndex(QStringLiteral("IND1")) < 0)
             return false;
-        sonuc = std::move(*paket);
+        sonuc = std::move(paket);
     } catch (const std::exception&) {
         return false;
     }
@@ -336,7 +339,7 @@ int StokListesiSekmesi::koliAdedi(const QVariant& stokno, const QString& barkod,
         } else if (!stok.isOpen()) {
             // No stock list yet: search the line's item so its pack quantity can be read.
             m_arama.araedit->setText(satirAramaMetni(barkod, marka));
-            velmora::Table sonuc;
+            velmora::ColumnTable sonuc;
             if (StokAramaYap(m_ortam.bagc, m_ortam.sbilgi, m_arama.araedit->text(), sonuc)) {
                 stok.assignData(std::move(sonuc));
                 OndalikBicimle(stok);

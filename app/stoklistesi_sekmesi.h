@@ -11,7 +11,7 @@ class QToolButton;
 namespace velmora {
 class BusyIndicator;
 class GridView;
-class Table;
+struct ColumnTable;
 } // namespace velmora
 
 // The search bar's controls that belong to the stock search; the shell lays them out.
@@ -36,7 +36,7 @@ public:
     void cariDegisti();
     // The search call on a clone of `bagc`; false on any failure.
     static bool StokAramaYap(const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi, const QString& metin,
-                             velmora::Table& sonuc);
+                             velmora::ColumnTable& sonuc);
     // The pack quantity of the basket line's item, read off the stock list; with no stock list
     // yet the line's item is searched first, which fills the list.
     int koliAdedi(const QVariant& stokno, const QString& barkod, const QString& marka);

@@ -119,7 +119,7 @@ int main(int argc, char* argv[])
     int clientRows = 0;
     const double clientMs = bestOf(10, [&] {
         grid.setDataSet(nullptr);
-        Table result;
+        ColumnTable result;
         if (!StokListesiSekmesi::StokAramaYap(bagc, sbilgi, text, result))
             std::abort();
         stok.assignData(std::move(result));
@@ -128,9 +128,19 @@ int main(int argc, char* argv[])
         clientRows = grid.rowCount();
     });
 
+    // The bare HTTP call of the same search on an open connection: the bytes, nothing decoded.
+    ServerConnection http(QStringLiteral("127.0.0.1"), port);
+    http.open();
+    size_t answerBytes = 0;
+    const double httpMs =
+        bestOf(10, [&] { answerBytes = http.callBody(QStringLiteral("StokAraVelmora2"), params).size(); });
+    http.close();
+
     std::printf("stock search \"%s\" over %d items: %d rows\n", qPrintable(text), items, clientRows);
     std::printf("  server-side (handler in-process):         %8.2f ms (%d rows)\n", serverMs, serverRows);
     std::printf("  client, text to filled grid model (HTTP): %8.2f ms\n", clientMs);
+    std::printf("  the HTTP call alone:                      %8.2f ms (%zu bytes)\n", httpMs, answerBytes);
+    std::printf("  filled grid / HTTP call:                  %8.2f x\n", clientMs / httpMs);
 
     service.stop();
     serving.join();

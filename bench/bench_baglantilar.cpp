@@ -3,6 +3,7 @@
 // client's latencies, then the same against a do-nothing handler on the same HTTP layer.
 // Arguments: clients (2000), seconds per run (10).
 
+#include "platform/server_connection.h"
 #include "server/http_service.h"
 #include "server/method_table.h"
 #include "server/ordering_methods.h"
@@ -33,10 +34,8 @@ using namespace velmora::server;
 
 namespace {
 
-const QByteArray kBody = R"({"params":[1]})";
-const QByteArray kRequest = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                            "Content-Type: application/json\r\nContent-Length: " +
-                            QByteArray::number(kBody.size()) + "\r\n\r\n" + kBody;
+// The call every client makes, with the session of the dealer whose basket it reads.
+QByteArray kRequest;
 
 int connectTo(int port)
 {
@@ -159,6 +158,14 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     Storage storage(folder.path());
+    CustomerAccount account;
+    account.code = QStringLiteral("120.01.001");
+    account.name = QStringLiteral("Özgür Oto Yedek Parça");
+    User user;
+    user.name = QStringLiteral("BAYI");
+    user.password = QStringLiteral("1234");
+    user.account = storage.addCustomerAccount(account);
+    storage.registerInstallation(QStringLiteral("BENCHPC"), storage.addUser(user));
     MethodTable methods;
     addSessionMethods(methods);
     addOrderingMethods(methods);
@@ -172,6 +179,18 @@ int main(int argc, char* argv[])
         if (port <= 0)
             return 1;
         std::thread serving([&] { service.run(); });
+        if (kRequest.isEmpty()) {
+            // Sessions live in the storage, so the first login serves the reference too.
+            ServerConnection connection(QStringLiteral("127.0.0.1"), port);
+            connection.open();
+            const CallAnswer answer =
+                connection.call(QStringLiteral("OturumAc"), {QStringLiteral("BENCHPC"), user.name, user.password});
+            const QByteArray body = R"({"params":[)" + QByteArray::number(user.account) + "]}";
+            kRequest = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                       QByteArray(ServerConnection::sessionHeader) + ": " + answer.outputs.at(0).toString().toLatin1() +
+                       "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                       "\r\n\r\n" + body;
+        }
         load(what, port, clients, seconds);
         service.stop();
         serving.join();

@@ -1,5 +1,6 @@
-// Measures how long a large table answer takes to become a client data set, against the time
-// Qt needs only to parse the same JSON bytes.
+// Measures how long a large table answer takes to become a client data set: the client's path
+// (bytes straight into typed columns) against an on-demand JSON reader that only visits every
+// value of the same bytes, and against a QJsonDocument parse with the row-wise fill.
 #include "platform/data_set.h"
 #include "platform/wire_codec.h"
 
@@ -9,9 +10,13 @@
 #include <QRandomGenerator>
 #include <QTextStream>
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace velmora;
 
@@ -109,6 +114,44 @@ Table makeTable()
     return table;
 }
 
+// Visits every cell of the answer as its column's type, without keeping anything.
+double visitEveryValue(simdjson::ondemand::parser& parser, const std::string& body, const Table& table)
+{
+    namespace od = simdjson::ondemand;
+    od::document doc = parser.iterate(body.data(), body.size(), body.capacity());
+    double sink = 0;
+    od::object result = doc["result"].get_object();
+    for (auto column : result["columns"].get_array())
+        sink += std::string_view(column["name"].get_string()).size();
+    for (auto row : result["rows"].get_array()) {
+        int c = 0;
+        for (auto cell : row.get_array()) {
+            od::value v = cell.value();
+            if (v.is_null()) {
+                ++c;
+                continue;
+            }
+            switch (table.columns[c++].type) {
+            case FieldType::Int32:
+            case FieldType::Int64:
+                sink += double(int64_t(v.get_int64()));
+                break;
+            case FieldType::Double:
+            case FieldType::Date:
+                sink += double(v.get_double());
+                break;
+            case FieldType::Bool:
+                sink += bool(v.get_bool()) ? 1 : 0;
+                break;
+            default:
+                sink += std::string_view(v.get_string()).size();
+                break;
+            }
+        }
+    }
+    return sink;
+}
+
 // Best time of `kRuns` runs, in milliseconds.
 double bestOf(const std::function<void()>& run)
 {
@@ -130,28 +173,57 @@ int main(int argc, char** argv)
     const Table table = makeTable();
     const QByteArray body = wire::encodeAnswer({wire::encodeTable(table), QJsonArray()});
 
-    int sink = 0;
-    const double parseOnly = bestOf([&] {
+    // Each run reads its own copy of the bytes, as a call hands its body over.
+    std::string padded = body.toStdString();
+    padded.reserve(padded.size() + simdjson::SIMDJSON_PADDING);
+    std::vector<std::string> copies(kRuns, padded);
+    for (std::string& copy : copies)
+        copy.reserve(copy.size() + simdjson::SIMDJSON_PADDING);
+
+    double sink = 0;
+    simdjson::ondemand::parser parser;
+    const double visitOnly = bestOf([&] { sink += visitEveryValue(parser, padded, table); });
+    const double qtParseOnly = bestOf([&] {
         const QJsonDocument doc = QJsonDocument::fromJson(body);
         sink += doc.isObject() ? 1 : 0;
     });
-    DataSet dataSet;
-    const double decodeAndAssign = bestOf([&] {
+    DataSet rowWise;
+    const double qtDecodeAndAssign = bestOf([&] {
         const CallAnswer answer = wire::decodeAnswer(body);
-        dataSet.assignData(wire::decodeTable(answer.result));
+        rowWise.assignData(wire::decodeTable(answer.result));
+        sink += rowWise.recordCount();
+    });
+    DataSet dataSet;
+    int run = 0;
+    const double decodeAndAssign = bestOf([&] {
+        dataSet.assignData(wire::decodeTableAnswer(std::move(copies[run++])).table);
         sink += dataSet.recordCount();
     });
 
     QTextStream out(stdout);
-    out << "table:              " << table.rows.size() << " rows x " << table.columns.size() << " columns\n";
-    out << "answer size:        " << body.size() << " bytes\n";
-    out << "runs:               best of " << kRuns << "\n";
-    out << "JSON parse only:    " << QString::number(parseOnly, 'f', 2) << " ms\n";
-    out << "decode + assign:    " << QString::number(decodeAndAssign, 'f', 2) << " ms\n";
-    out << "ratio:              " << QString::number(decodeAndAssign / parseOnly, 'f', 2) << " x\n";
-    if (dataSet.recordCount() != kRows || sink == 0) {
+    const auto ms = [](double v) { return QString::number(v, 'f', 2) + QStringLiteral(" ms"); };
+    out << "table:                        " << table.rows.size() << " rows x " << table.columns.size() << " columns\n";
+    out << "answer size:                  " << body.size() << " bytes\n";
+    out << "runs:                         best of " << kRuns << "\n";
+    out << "on-demand visit of the bytes: " << ms(visitOnly) << "\n";
+    out << "QJsonDocument parse only:     " << ms(qtParseOnly) << "\n";
+    out << "QJsonDocument decode + fill:  " << ms(qtDecodeAndAssign) << "\n";
+    out << "project decode + fill:        " << ms(decodeAndAssign) << "\n";
+    out << "project / on-demand visit:    " << QString::number(decodeAndAssign / visitOnly, 'f', 2) << " x\n";
+    out << "project / QJsonDocument path: " << QString::number(decodeAndAssign / qtDecodeAndAssign, 'f', 2) << " x\n";
+    out << "data set memory:              " << dataSet.memoryBytes() << " bytes\n";
+    if (dataSet.recordCount() != kRows || rowWise.recordCount() != kRows || sink == 0) {
         out << "error: the data set holds " << dataSet.recordCount() << " rows\n";
         return 1;
+    }
+    // Both paths must fill the same cells.
+    for (int r = 0; r < kRows; r += 97) {
+        for (int c = 0; c < dataSet.fieldCount(); ++c) {
+            if (dataSet.value(r, c) != rowWise.value(r, c)) {
+                out << "error: the paths differ at row " << r << " column " << c << "\n";
+                return 1;
+            }
+        }
     }
     return 0;
 }

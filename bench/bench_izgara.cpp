@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 using namespace velmora;
@@ -80,6 +81,7 @@ int main(int argc, char* argv[])
     stok.assignData(std::move(table));
     for (const char* field : {"LISTEFIYAT", "NETFIYAT", "KDVDAHIL"})
         stok.setDisplayFormat(QLatin1String(field), QStringLiteral("#,###,##0.00"));
+    malloc_trim(0); // the row form it was filled from is gone: give its pages back
     const long filled = residentKiB();
 
     GridView grid;
@@ -148,8 +150,10 @@ int main(int argc, char* argv[])
     const double bestFitMs = msSince(t);
 
     std::printf("grid of %d rows x 12 columns (text, numbers, pictures, check boxes), 1350 x 600, rows 70 px\n", rows);
-    std::printf("  data set memory:                  %8.1f MiB (%.0f bytes a row)\n", (filled - before) / 1024.0,
+    std::printf("  data set memory (resident):       %8.1f MiB (%.0f bytes a row)\n", (filled - before) / 1024.0,
                 (filled - before) * 1024.0 / rows);
+    std::printf("  data set memory (its arrays):     %8.1f MiB (%.0f bytes a row)\n", stok.memoryBytes() / 1048576.0,
+                double(stok.memoryBytes()) / rows);
     std::printf("  attach the filled data set:       %8.2f ms\n", attachMs);
     std::printf("  first paint with footer sums:     %8.2f ms (sum %s)\n", firstPaintMs, qPrintable(sum));
     std::printf("  repaint after a scroll jump:      %8.2f ms median, %.2f ms p99, %.2f ms max\n",

@@ -131,11 +131,15 @@ int main(int argc, char* argv[])
     std::thread serving([&] { service.run(); });
     std::thread referenceServing([&] { reference.run(); });
 
+    QString token;
     {
         ServerConnection connection(QStringLiteral("127.0.0.1"), port);
         connection.open();
         TServerMethods1Client proxy(connection);
-        TSonucBilgisi* session = proxy.BuyukGetir(QStringLiteral("BENCHPC")); // owned by the proxy
+        int outcome = 0;
+        TSonucBilgisi* session = proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, token,
+                                                outcome); // owned by the proxy
+        connection.setSessionToken(token);
         for (const qint32 stockNo : std::as_const(items)) {
             if (proxy.SepetEkle2(kopyasi(*session), carino, stockNo, "", "", 2, 0, 0, 0, 0, 0, 0, 0, 0) != 1) {
                 std::fprintf(stderr, "basket line refused\n");
@@ -153,8 +157,10 @@ int main(int argc, char* argv[])
     if (!lua.open(QIODevice::WriteOnly))
         return 1;
     lua.write(QStringLiteral("wrk.method = \"POST\"\nwrk.body = '{\"params\":[%1]}'\n"
-                             "wrk.headers[\"Content-Type\"] = \"application/json\"\n")
+                             "wrk.headers[\"Content-Type\"] = \"application/json\"\n"
+                             "wrk.headers[\"%2\"] = \"%3\"\n")
                   .arg(carino)
+                  .arg(QLatin1String(ServerConnection::sessionHeader), token)
                   .toUtf8());
     lua.close();
 

@@ -30,6 +30,11 @@ void DataSet::loadFromTable(const Table& table)
 
 void DataSet::assignData(Table&& table)
 {
+    assignData(ColumnTable::fromTable(std::move(table)));
+}
+
+void DataSet::assignData(ColumnTable&& table)
+{
     QVector<Field> fields;
     fields.reserve(table.columns.size());
     for (const Column& column : table.columns) {
@@ -41,27 +46,34 @@ void DataSet::assignData(Table&& table)
         fields.append(field);
     }
     m_fields = std::move(fields);
-    m_rows = std::move(table.rows);
-    // Every row holds one cell per field, whoever built the table.
-    for (auto& row : m_rows) {
-        if (row.size() != m_fields.size())
-            row.resize(m_fields.size());
-    }
+    m_columns = std::move(table.data);
+    m_rowCount = static_cast<int>(table.rows);
+    table = {};
     m_open = true;
     m_editing = false;
     m_appending = false;
-    setCursor(m_rows.isEmpty() ? -1 : 0);
+    setCursor(m_rowCount == 0 ? -1 : 0);
     notifyReset();
 }
 
 void DataSet::setFields(const QVector<Field>& fields)
 {
     m_fields = fields;
-    m_rows.clear();
+    releaseRows();
     m_open = true;
     m_editing = false;
     setCursor(-1);
     notifyReset();
+}
+
+void DataSet::releaseRows()
+{
+    std::vector<ColumnData> columns;
+    columns.reserve(static_cast<size_t>(m_fields.size()));
+    for (const Field& field : m_fields)
+        columns.emplace_back(field.type);
+    m_columns.swap(columns);
+    m_rowCount = 0;
 }
 
 Table DataSet::toTable() const
@@ -69,15 +81,22 @@ Table DataSet::toTable() const
     Table table;
     for (const Field& field : m_fields)
         table.columns.append({field.name, field.type});
-    table.rows = m_rows;
+    table.rows.reserve(m_rowCount);
+    for (int r = 0; r < m_rowCount; ++r) {
+        QVector<QVariant> row;
+        row.reserve(m_fields.size());
+        for (const ColumnData& column : m_columns)
+            row.append(column.value(r));
+        table.rows.append(std::move(row));
+    }
     return table;
 }
 
 void DataSet::close()
 {
     m_open = false;
-    m_rows.clear();
     m_fields.clear();
+    releaseRows();
     m_editing = false;
     setCursor(-1);
     notifyReset();
@@ -85,7 +104,7 @@ void DataSet::close()
 
 void DataSet::emptyDataSet()
 {
-    m_rows.clear();
+    releaseRows();
     m_editing = false;
     setCursor(-1);
     notifyReset();
@@ -111,11 +130,11 @@ void DataSet::setDisplayFormat(const QString& fieldName, const QString& format)
 
 void DataSet::setCursor(int row)
 {
-    if (m_rows.isEmpty()) {
+    if (m_rowCount == 0) {
         m_cursor = -1;
         m_eof = m_bof = true;
     } else {
-        m_cursor = std::clamp(row, 0, static_cast<int>(m_rows.size()) - 1);
+        m_cursor = std::clamp(row, 0, m_rowCount - 1);
         m_eof = m_bof = false;
     }
     if (m_disabled == 0)
@@ -139,13 +158,13 @@ void DataSet::first()
 void DataSet::last()
 {
     checkBrowseMode();
-    setCursor(static_cast<int>(m_rows.size()) - 1);
+    setCursor(m_rowCount - 1);
 }
 
 void DataSet::next()
 {
     checkBrowseMode();
-    if (m_rows.isEmpty() || m_cursor >= m_rows.size() - 1) {
+    if (m_rowCount == 0 || m_cursor >= m_rowCount - 1) {
         m_eof = true;
         return;
     }
@@ -155,7 +174,7 @@ void DataSet::next()
 void DataSet::prior()
 {
     checkBrowseMode();
-    if (m_rows.isEmpty() || m_cursor <= 0) {
+    if (m_rowCount == 0 || m_cursor <= 0) {
         m_bof = true;
         return;
     }
@@ -174,14 +193,32 @@ bool DataSet::locate(const QString& fieldName, const QVariant& value)
     const int column = fieldIndex(fieldName);
     if (column < 0)
         return false;
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const QVariant& cell = m_rows[row][column];
+    const ColumnData& cells = m_columns[column];
+    if (cells.type() == FieldType::Text && value.isValid() && !value.isNull()) {
+        // Texts compare as UTF-8 bytes, without a string per row.
+        const QByteArray wanted = value.toString().toUtf8();
+        const std::string_view target(wanted.constData(), static_cast<size_t>(wanted.size()));
+        for (int row = 0; row < m_rowCount; ++row) {
+            if (!cells.isNull(row) && cells.utf8(row) == target) {
+                setCursor(row);
+                return true;
+            }
+        }
+        return false;
+    }
+    for (int row = 0; row < m_rowCount; ++row) {
+        const QVariant cell = cells.value(row);
         if (cell == value || (cell.isValid() && value.isValid() && cell.toString() == value.toString())) {
             setCursor(row);
             return true;
         }
     }
     return false;
+}
+
+bool DataSet::cellIn(int row, int column) const
+{
+    return row >= 0 && row < m_rowCount && column >= 0 && column < m_fields.size();
 }
 
 QVariant DataSet::value(const QString& fieldName) const
@@ -193,20 +230,42 @@ QVariant DataSet::value(const QString& fieldName) const
         return m_editBuffer.value(column);
     if (m_cursor < 0)
         return {};
-    return m_rows[m_cursor][column];
+    return m_columns[column].value(m_cursor);
 }
 
 QVariant DataSet::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+    if (!cellIn(row, column))
         return {};
-    return m_rows[row][column];
+    return m_columns[column].value(row);
+}
+
+bool DataSet::isNull(int row, int column) const
+{
+    return !cellIn(row, column) || m_columns[column].isNull(row);
+}
+
+double DataSet::number(int row, int column) const
+{
+    if (!cellIn(row, column) || m_columns[column].isNull(row))
+        return 0;
+    return m_columns[column].number(row);
+}
+
+size_t DataSet::memoryBytes() const
+{
+    size_t bytes = m_columns.capacity() * sizeof(ColumnData);
+    for (const ColumnData& column : m_columns)
+        bytes += column.memoryBytes();
+    return bytes;
 }
 
 QString DataSet::displayText(int row, int column, const QLocale& locale) const
 {
-    const QVariant cell = value(row, column);
-    if (!cell.isValid() || cell.isNull())
+    if (!cellIn(row, column))
+        return {};
+    const ColumnData& cells = m_columns[column];
+    if (cells.isNull(row))
         return {};
     const Field& field = m_fields[column];
     switch (field.type) {
@@ -214,20 +273,20 @@ QString DataSet::displayText(int row, int column, const QLocale& locale) const
     case FieldType::Int32:
     case FieldType::Int64:
         if (!field.displayFormat.isEmpty())
-            return formatNumber(cell.toDouble(), field.displayFormat, locale);
-        return field.type == FieldType::Double ? locale.toString(cell.toDouble(), 'g', 15)
-                                               : QString::number(cell.toLongLong());
+            return formatNumber(cells.number(row), field.displayFormat, locale);
+        return field.type == FieldType::Double ? locale.toString(cells.number(row), 'g', 15)
+                                               : QString::number(cells.integer(row));
     case FieldType::Date:
-        return locale.toString(dateOfDayNumber(cell.toDouble()),
+        return locale.toString(dateOfDayNumber(cells.number(row)),
                                field.displayFormat.isEmpty() ? QStringLiteral("dd.MM.yyyy") : field.displayFormat);
     case FieldType::Bool:
-        return cell.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        return cells.boolean(row) ? QStringLiteral("True") : QStringLiteral("False");
     case FieldType::Blob:
         return QStringLiteral("(BLOB)");
     case FieldType::Text:
         break;
     }
-    return cell.toString();
+    return cells.text(row);
 }
 
 void DataSet::edit()
@@ -237,7 +296,10 @@ void DataSet::edit()
         return;
     if (m_cursor < 0)
         throw std::logic_error("DataSet::edit: no current row");
-    m_editBuffer = m_rows[m_cursor];
+    m_editBuffer.clear();
+    m_editBuffer.reserve(m_fields.size());
+    for (const ColumnData& column : m_columns)
+        m_editBuffer.append(column.value(m_cursor));
     m_editing = true;
     m_appending = false;
 }
@@ -267,12 +329,17 @@ void DataSet::post()
     m_editing = false;
     if (m_appending) {
         m_appending = false;
-        m_rows.append(std::move(m_editBuffer));
-        setCursor(static_cast<int>(m_rows.size()) - 1);
+        for (size_t c = 0; c < m_columns.size(); ++c)
+            m_columns[c].appendValue(m_editBuffer.value(static_cast<int>(c)));
+        m_editBuffer.clear();
+        ++m_rowCount;
+        setCursor(m_rowCount - 1);
         notifyReset();
         return;
     }
-    m_rows[m_cursor] = std::move(m_editBuffer);
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_columns[c].setValue(m_cursor, m_editBuffer.value(static_cast<int>(c)));
+    m_editBuffer.clear();
     if (m_disabled == 0)
         emit rowChanged(m_cursor);
     else
@@ -296,7 +363,9 @@ void DataSet::deleteRow()
     cancel(); // changes to the row that goes
     if (m_cursor < 0)
         return;
-    m_rows.removeAt(m_cursor);
+    for (ColumnData& column : m_columns)
+        column.removeAt(m_cursor);
+    --m_rowCount;
     setCursor(m_cursor);
     notifyReset();
 }

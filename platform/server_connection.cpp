@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <charconv>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -101,22 +102,27 @@ void ServerConnection::requireOpen(const QString& method) const
 
 CallAnswer ServerConnection::call(const QString& method, const QJsonArray& params)
 {
+    const QByteArray body = QByteArray::fromStdString(callBody(method, params));
+    try {
+        return wire::decodeAnswer(body);
+    } catch (const WireError& e) {
+        throw RemoteError(RemoteError::Kind::Malformed, e.message(), 200);
+    }
+}
+
+std::string ServerConnection::callBody(const QString& method, const QJsonArray& params)
+{
     requireOpen(method);
     httplib::Headers headers;
     if (!m_sessionToken.isEmpty())
         headers.emplace(sessionHeader, m_sessionToken.toStdString());
-    const auto res = m_client->Post(methodPath(method).toStdString(), headers,
-                                    wire::encodeRequest(params).toStdString(), "application/json");
+    auto res = m_client->Post(methodPath(method).toStdString(), headers, wire::encodeRequest(params).toStdString(),
+                              "application/json");
     if (!res)
         throw RemoteError(RemoteError::Kind::Transport, transportText(res.error()));
-    const QByteArray body = QByteArray::fromStdString(res->body);
     if (res->status != 200)
-        throwErrorAnswer(res->status, body);
-    try {
-        return wire::decodeAnswer(body);
-    } catch (const WireError& e) {
-        throw RemoteError(RemoteError::Kind::Malformed, e.message(), res->status);
-    }
+        throwErrorAnswer(res->status, QByteArray::fromStdString(res->body));
+    return std::move(res->body);
 }
 
 // State shared between the thread that receives a stream and the stream that hands it out.
@@ -155,43 +161,57 @@ std::unique_ptr<RemoteStream> ServerConnection::callStream(const QString& method
 
     transfer->thread = std::thread([transfer, path, body, host = m_host, port = m_port, timeouts = m_timeouts,
                                     token = m_sessionToken.toStdString()] {
-        auto client = makeClient(host, port, timeouts);
-        httplib::Request req;
-        req.method = "POST";
-        req.path = path;
-        req.body = body;
-        req.set_header("Content-Type", "application/json");
-        if (!token.empty())
-            req.set_header(sessionHeader, token);
-        req.response_handler = [&](const httplib::Response& response) {
+        // Nothing may leave this thread: a failure ends the transfer with its text.
+        try {
+            auto client = makeClient(host, port, timeouts);
+            httplib::Request req;
+            req.method = "POST";
+            req.path = path;
+            req.body = body;
+            req.set_header("Content-Type", "application/json");
+            if (!token.empty())
+                req.set_header(sessionHeader, token);
+            req.response_handler = [&](const httplib::Response& response) {
+                std::lock_guard lock(transfer->mutex);
+                transfer->status = response.status;
+                transfer->outputsHeader = response.get_header_value("X-Velmora-Outputs");
+                // A length that is not a plain number stays unknown, which the caller reports.
+                if (response.has_header("Content-Length")) {
+                    const std::string text = response.get_header_value("Content-Length");
+                    qint64 length = -1;
+                    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), length);
+                    if (fault == std::errc() && end == text.data() + text.size() && length >= 0)
+                        transfer->contentLength = length;
+                }
+                transfer->headersReady = true;
+                transfer->changed.notify_all();
+                return true;
+            };
+            req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+                std::unique_lock lock(transfer->mutex);
+                transfer->changed.wait(lock, [&] {
+                    return transfer->cancelled || static_cast<size_t>(transfer->buffer.size()) < kStreamBufferLimit;
+                });
+                if (transfer->cancelled)
+                    return false;
+                transfer->buffer.append(data, static_cast<qsizetype>(length));
+                transfer->changed.notify_all();
+                return true;
+            };
+            httplib::Response res;
+            httplib::Error error = httplib::Error::Success;
+            client->send(req, res, error);
             std::lock_guard lock(transfer->mutex);
-            transfer->status = response.status;
-            transfer->outputsHeader = response.get_header_value("X-Velmora-Outputs");
-            if (response.has_header("Content-Length"))
-                transfer->contentLength = std::stoll(response.get_header_value("Content-Length"));
-            transfer->headersReady = true;
+            if (error != httplib::Error::Success && !transfer->cancelled)
+                transfer->failure = transportText(error);
+            transfer->done = true;
             transfer->changed.notify_all();
-            return true;
-        };
-        req.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
-            std::unique_lock lock(transfer->mutex);
-            transfer->changed.wait(lock, [&] {
-                return transfer->cancelled || static_cast<size_t>(transfer->buffer.size()) < kStreamBufferLimit;
-            });
-            if (transfer->cancelled)
-                return false;
-            transfer->buffer.append(data, static_cast<qsizetype>(length));
+        } catch (const std::exception& e) {
+            std::lock_guard lock(transfer->mutex);
+            transfer->failure = QString::fromUtf8(e.what());
+            transfer->done = true;
             transfer->changed.notify_all();
-            return true;
-        };
-        httplib::Response res;
-        httplib::Error error = httplib::Error::Success;
-        client->send(req, res, error);
-        std::lock_guard lock(transfer->mutex);
-        if (error != httplib::Error::Success && !transfer->cancelled)
-            transfer->failure = transportText(error);
-        transfer->done = true;
-        transfer->changed.notify_all();
+        }
     });
 
     std::unique_lock lock(transfer->mutex);

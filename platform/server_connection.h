@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace httplib {
 class Client;
@@ -76,6 +77,8 @@ public:
 
     // Calls TServerMethods1.<method>; the connection must be open.
     CallAnswer call(const QString& method, const QJsonArray& params);
+    // The same call's answer body as it came, for a caller that decodes it itself.
+    std::string callBody(const QString& method, const QJsonArray& params);
     // Calls a method whose result is a stream. Outputs are known when this returns; the bytes are
     // read off the network as the returned stream is read.
     std::unique_ptr<RemoteStream> callStream(const QString& method, const QJsonArray& params, QJsonArray* outputs);

@@ -85,12 +85,14 @@ void runTask(QObject* context, std::function<void()> work, std::function<void()>
         } catch (...) {
             error = std::current_exception();
         }
-        QObject* target = guard ? guard.data() : QCoreApplication::instance();
-        if (!target)
+        // The window is looked at only on the user-interface thread: here it may be going away
+        // at this very moment. The application object outlives every window.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
             return;
         QMetaObject::invokeMethod(
-            target,
-            [guard, completion = std::move(completion), error] {
+            app,
+            [guard = std::move(guard), completion = std::move(completion), error] {
                 if (!guard)
                     return;
                 guarded([&] {

@@ -236,7 +236,7 @@ Table decodeTable(const QJsonValue& value)
 
 Table decodeTable(const QByteArray& json)
 {
-    return decodeTable(QJsonValue(parseObject(json, "tablo")));
+    return decodeColumnTable(json.toStdString()).toTable();
 }
 
 QByteArray encodeRequest(const QJsonArray& params)

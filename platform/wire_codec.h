@@ -1,5 +1,6 @@
 #pragma once
 
+#include "column_table.h"
 #include "table.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace velmora {
 
@@ -26,6 +28,13 @@ struct CallAnswer {
     // The result already written as JSON (a table from the answer writer); when not empty it
     // stands in place of `result`.
     QByteArray resultJson = {};
+};
+
+// An answer whose result is a table, in typed columns.
+struct TableAnswer {
+    ColumnTable table;
+    QJsonArray outputs;
+    bool hasOutputs = false;
 };
 
 // An error answer: {"error": {"class": ..., "message": ...}}.
@@ -56,6 +65,10 @@ QJsonObject encodeTable(const Table& table);
 QByteArray writeTable(const Table& table);
 Table decodeTable(const QJsonValue& value);
 Table decodeTable(const QByteArray& json); // straight from bytes, for a whole answer's result
+// Straight from bytes into typed columns, without a JSON document in between; the bytes are taken
+// (and given the read padding the decoder needs) and freed before these return.
+ColumnTable decodeColumnTable(std::string&& json);
+TableAnswer decodeTableAnswer(std::string&& body);
 
 // Requests and answers.
 QByteArray encodeRequest(const QJsonArray& params);

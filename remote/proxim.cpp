@@ -15,6 +15,7 @@ namespace wire = velmora::wire;
 // One prepared method command and the results of its last run.
 struct TServerMethods1Client::Komut {
     const UzakYontem* yontem = nullptr;
+    std::unique_ptr<velmora::ColumnTable> sutunlar;
     std::unique_ptr<Table> tablo;
     std::any kayit;
     std::unique_ptr<RemoteStream> akis;
@@ -23,6 +24,7 @@ struct TServerMethods1Client::Komut {
     {
         akis.reset();
         tablo.reset();
+        sutunlar.reset();
         kayit.reset();
     }
 };
@@ -84,12 +86,26 @@ CallAnswer TServerMethods1Client::cagir(const char* yontem, const QJsonArray& gi
     return cevap;
 }
 
-Table* TServerMethods1Client::tablo(const char* yontem, const QJsonArray& girdiler)
+velmora::Table* TabloSonucu::satirlar() const
 {
-    const CallAnswer cevap = cagir(yontem, girdiler);
+    if (!m_satirlar)
+        m_satirlar = std::make_unique<velmora::Table>(m_sutunlar.toTable());
+    return m_satirlar.get();
+}
+
+TabloSonucu TServerMethods1Client::tablo(const char* yontem, const QJsonArray& girdiler)
+{
     Komut& k = komut(yontem);
-    k.tablo = std::make_unique<Table>(okunabilir([&] { return wire::decodeTable(cevap.result); }));
-    return k.tablo.get();
+    Q_ASSERT(k.yontem->girdiler.size() == girdiler.size());
+    k.sonuclariBirak(); // the previous result goes before the new one arrives
+    auto cevap =
+        okunabilir([&] { return wire::decodeTableAnswer(m_baglanti.callBody(QLatin1String(yontem), girdiler)); });
+    if (cevap.outputs.size() < k.yontem->ciktilar.size())
+        throw RemoteError(
+            RemoteError::Kind::Malformed,
+            QStringLiteral("Sunucu cevabı okunamadı: %1 çıkış parametreleri eksik").arg(QLatin1String(yontem)));
+    k.sutunlar = std::make_unique<velmora::ColumnTable>(std::move(cevap.table));
+    return {*k.sutunlar, k.tablo};
 }
 
 template <class R> R* TServerMethods1Client::kayit(const char* yontem, const QJsonArray& girdiler)
@@ -174,7 +190,7 @@ int TServerMethods1Client::MailGonserCariNormal(const CariIstekAlanlari& alanlar
 
 // Ordering workspace.
 
-Table* TServerMethods1Client::StokAraVelmora2(const QString& kod, std::unique_ptr<TSonucBilgisi> bilgi)
+TabloSonucu TServerMethods1Client::StokAraVelmora2(const QString& kod, std::unique_ptr<TSonucBilgisi> bilgi)
 {
     return tablo("StokAraVelmora2", {kod, oturumDegeri(std::move(bilgi))});
 }
@@ -187,7 +203,7 @@ RemoteStream* TServerMethods1Client::ResimVer5(int stokno, qint64& boy)
     return sonuc;
 }
 
-Table* TServerMethods1Client::SepetVer2(int carino)
+TabloSonucu TServerMethods1Client::SepetVer2(int carino)
 {
     return tablo("SepetVer2", {carino});
 }
@@ -227,17 +243,17 @@ void TServerMethods1Client::SepetSecimGuncelle(int sirano, int secim)
     cagir("SepetSecimGuncelle", {sirano, secim});
 }
 
-Table* TServerMethods1Client::TeslimVer()
+TabloSonucu TServerMethods1Client::TeslimVer()
 {
     return tablo("TeslimVer", {});
 }
 
-Table* TServerMethods1Client::KargoVer()
+TabloSonucu TServerMethods1Client::KargoVer()
 {
     return tablo("KargoVer", {});
 }
 
-Table* TServerMethods1Client::KargolarVer(int gn)
+TabloSonucu TServerMethods1Client::KargolarVer(int gn)
 {
     return tablo("KargolarVer", {gn});
 }
@@ -252,32 +268,32 @@ bool TServerMethods1Client::SiparisKaydet(std::unique_ptr<TSonucBilgisi> BB, int
 
 // Account and order history.
 
-Table* TServerMethods1Client::OncekiSiparisler(int carino)
+TabloSonucu TServerMethods1Client::OncekiSiparisler(int carino)
 {
     return tablo("OncekiSiparisler", {carino});
 }
 
-Table* TServerMethods1Client::CariEkstreVer(int carino)
+TabloSonucu TServerMethods1Client::CariEkstreVer(int carino)
 {
     return tablo("CariEkstreVer", {carino});
 }
 
-Table* TServerMethods1Client::YenilerVer2(int carino)
+TabloSonucu TServerMethods1Client::YenilerVer2(int carino)
 {
     return tablo("YenilerVer2", {carino});
 }
 
-Table* TServerMethods1Client::KampanyaliVer2(int cario, int satici)
+TabloSonucu TServerMethods1Client::KampanyaliVer2(int cario, int satici)
 {
     return tablo("KampanyaliVer2", {cario, satici});
 }
 
-Table* TServerMethods1Client::DuyuruVer()
+TabloSonucu TServerMethods1Client::DuyuruVer()
 {
     return tablo("DuyuruVer", {});
 }
 
-Table* TServerMethods1Client::SiparisAyrintisi2(int carino, int idnosu)
+TabloSonucu TServerMethods1Client::SiparisAyrintisi2(int carino, int idnosu)
 {
     return tablo("SiparisAyrintisi2", {carino, idnosu});
 }
@@ -287,27 +303,27 @@ TSiparisDipAyrinti* TServerMethods1Client::SiparisAytintisiDip(int carino, int s
     return kayit<TSiparisDipAyrinti>("SiparisAytintisiDip", {carino, siranosu});
 }
 
-Table* TServerMethods1Client::FaturaGetir(int carino, int idnosu)
+TabloSonucu TServerMethods1Client::FaturaGetir(int carino, int idnosu)
 {
     return tablo("FaturaGetir", {carino, idnosu});
 }
 
-Table* TServerMethods1Client::FaturaAltGetir(int idnosu)
+TabloSonucu TServerMethods1Client::FaturaAltGetir(int idnosu)
 {
     return tablo("FaturaAltGetir", {idnosu});
 }
 
-Table* TServerMethods1Client::Tahsilat(int idnosu)
+TabloSonucu TServerMethods1Client::Tahsilat(int idnosu)
 {
     return tablo("Tahsilat", {idnosu});
 }
 
-Table* TServerMethods1Client::TumSiparislerVer(int carino, int stokno)
+TabloSonucu TServerMethods1Client::TumSiparislerVer(int carino, int stokno)
 {
     return tablo("TumSiparislerVer", {carino, stokno});
 }
 
-Table* TServerMethods1Client::BakiyelerVer2(int carino)
+TabloSonucu TServerMethods1Client::BakiyelerVer2(int carino)
 {
     return tablo("BakiyelerVer2", {carino});
 }
@@ -337,7 +353,7 @@ int TServerMethods1Client::BakiyeFiyatDegistir(std::unique_ptr<TSonucBilgisi> k,
                         "BakiyeFiyatDegistir");
 }
 
-Table* TServerMethods1Client::DosyaListesi2()
+TabloSonucu TServerMethods1Client::DosyaListesi2()
 {
     return tablo("DosyaListesi2", {});
 }
@@ -356,12 +372,12 @@ RemoteStream* TServerMethods1Client::BelgeIndir(int sirano, qint64& size, QStrin
 
 // Representative desk and notices.
 
-Table* TServerMethods1Client::CariAra(std::unique_ptr<TSonucBilgisi> bil, const QString& aranan)
+TabloSonucu TServerMethods1Client::CariAra(std::unique_ptr<TSonucBilgisi> bil, const QString& aranan)
 {
     return tablo("CariAra", {oturumDegeri(std::move(bil)), aranan});
 }
 
-Table* TServerMethods1Client::CariSepetVer(std::unique_ptr<TSonucBilgisi> bil, int n)
+TabloSonucu TServerMethods1Client::CariSepetVer(std::unique_ptr<TSonucBilgisi> bil, int n)
 {
     return tablo("CariSepetVer", {oturumDegeri(std::move(bil)), n});
 }
@@ -385,7 +401,7 @@ RemoteStream* TServerMethods1Client::RaporGetir(int raporno, int bolum, int idno
     return sonuc;
 }
 
-Table* TServerMethods1Client::BalonGetir(std::unique_ptr<TSonucBilgisi> bil)
+TabloSonucu TServerMethods1Client::BalonGetir(std::unique_ptr<TSonucBilgisi> bil)
 {
     return tablo("BalonGetir", {oturumDegeri(std::move(bil))});
 }

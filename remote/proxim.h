@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/column_table.h"
 #include "platform/server_connection.h"
 #include "platform/table.h"
 #include "records/kayitlar.h"
@@ -15,6 +16,27 @@
 struct CariIstekAlanlari {
     QString idsi, baslik, firmaadi, adres1, adres2, ilce, sehir, telefon, fax, vd, vn, yetkili, kullaniciadi, sifre,
         mail, kargoambar;
+};
+
+// A table result of the proxy: its columns as decoded, and the row form, made from them only
+// when a caller asks for it. Both belong to the proxy; a caller takes the columns over by moving
+// them out of sutunlar(), after which the row form is empty.
+class TabloSonucu {
+public:
+    TabloSonucu(velmora::ColumnTable& sutunlar, std::unique_ptr<velmora::Table>& satirlar)
+        : m_sutunlar(sutunlar)
+        , m_satirlar(satirlar)
+    {
+    }
+    velmora::ColumnTable& sutunlar() const { return m_sutunlar; }
+    velmora::Table* satirlar() const;
+    operator velmora::Table*() const { return satirlar(); }
+    velmora::Table& operator*() const { return *satirlar(); }
+    velmora::Table* operator->() const { return satirlar(); }
+
+private:
+    velmora::ColumnTable& m_sutunlar;
+    std::unique_ptr<velmora::Table>& m_satirlar;
 };
 
 // Client proxy of the application server's methods, made on an open connection for one
@@ -41,9 +63,9 @@ public:
     int MailGonserCariNormal(const CariIstekAlanlari& alanlar, const QString& konu);
 
     // Ordering workspace.
-    velmora::Table* StokAraVelmora2(const QString& kod, std::unique_ptr<TSonucBilgisi> bilgi);
+    TabloSonucu StokAraVelmora2(const QString& kod, std::unique_ptr<TSonucBilgisi> bilgi);
     velmora::RemoteStream* ResimVer5(int stokno, qint64& boy);
-    velmora::Table* SepetVer2(int carino);
+    TabloSonucu SepetVer2(int carino);
     int SepetEkle2(std::unique_ptr<TSonucBilgisi> bilgim, int carino, int stokno, const QString& barkod,
                    const QString& stokadi, double miktar, double kdv, double fiyat, double ind1, int verenid, int k,
                    double ind2, double ind3, double ind4);
@@ -53,42 +75,42 @@ public:
     int SepetSatirSil(std::unique_ptr<TSonucBilgisi> bilgi, int satirno, const QString& aciklamam);
     int SepetHepsiniSil(std::unique_ptr<TSonucBilgisi> bilgi);
     void SepetSecimGuncelle(int sirano, int secim);
-    velmora::Table* TeslimVer();
-    velmora::Table* KargoVer();
-    velmora::Table* KargolarVer(int gn);
+    TabloSonucu TeslimVer();
+    TabloSonucu KargoVer();
+    TabloSonucu KargolarVer(int gn);
     bool SiparisKaydet(std::unique_ptr<TSonucBilgisi> BB, int _carino, int _teslim, int _kargo,
                        const QString& _aciklama, int _verenid, int _kargoyeni);
 
     // Account and order history.
-    velmora::Table* OncekiSiparisler(int carino);
-    velmora::Table* CariEkstreVer(int carino);
-    velmora::Table* YenilerVer2(int carino);
-    velmora::Table* KampanyaliVer2(int cario, int satici);
-    velmora::Table* DuyuruVer();
-    velmora::Table* SiparisAyrintisi2(int carino, int idnosu);
+    TabloSonucu OncekiSiparisler(int carino);
+    TabloSonucu CariEkstreVer(int carino);
+    TabloSonucu YenilerVer2(int carino);
+    TabloSonucu KampanyaliVer2(int cario, int satici);
+    TabloSonucu DuyuruVer();
+    TabloSonucu SiparisAyrintisi2(int carino, int idnosu);
     TSiparisDipAyrinti* SiparisAytintisiDip(int carino, int siranosu);
-    velmora::Table* FaturaGetir(int carino, int idnosu);
-    velmora::Table* FaturaAltGetir(int idnosu);
-    velmora::Table* Tahsilat(int idnosu);
-    velmora::Table* TumSiparislerVer(int carino, int stokno);
-    velmora::Table* BakiyelerVer2(int carino);
+    TabloSonucu FaturaGetir(int carino, int idnosu);
+    TabloSonucu FaturaAltGetir(int idnosu);
+    TabloSonucu Tahsilat(int idnosu);
+    TabloSonucu TumSiparislerVer(int carino, int stokno);
+    TabloSonucu BakiyelerVer2(int carino);
     int BakiyeDuzenle(std::unique_ptr<TSonucBilgisi> k, int stokno, int sepetsirano, int siparissirano, double Adet,
                       double Bakiye, const QString& barkod);
     int BakiyeDegistir(std::unique_ptr<TSonucBilgisi> k, int stokno, int sepetsirano, int siparissirano, double Adet,
                        double Bakiye, const QString& barkod);
     int BakiyeFiyatDegistir(std::unique_ptr<TSonucBilgisi> k, int stokno, int sepetsirano, int siparissirano,
                             double Adet, double Bakiye, const QString& barkod, double fiyat, double ind);
-    velmora::Table* DosyaListesi2();
+    TabloSonucu DosyaListesi2();
     velmora::RemoteStream* BelgeIndir(int sirano, qint64& size, QString& adi);
 
     // Representative desk and notices.
-    velmora::Table* CariAra(std::unique_ptr<TSonucBilgisi> bil, const QString& aranan);
-    velmora::Table* CariSepetVer(std::unique_ptr<TSonucBilgisi> bil, int n);
+    TabloSonucu CariAra(std::unique_ptr<TSonucBilgisi> bil, const QString& aranan);
+    TabloSonucu CariSepetVer(std::unique_ptr<TSonucBilgisi> bil, int n);
     int SepetSayisi(std::unique_ptr<TSonucBilgisi> bil);
     TTusSonuclari* TusSonuclariVer(std::unique_ptr<TSonucBilgisi> bil);
     velmora::RemoteStream* RaporGetir(int raporno, int bolum, int idno, int carino, const QString& saticiadi,
                                       double tarih1, double tarih2, qint64& size);
-    velmora::Table* BalonGetir(std::unique_ptr<TSonucBilgisi> bil);
+    TabloSonucu BalonGetir(std::unique_ptr<TSonucBilgisi> bil);
     QString KayanYaziGetir();
     velmora::RemoteStream* BannerResimVer(qint64& size);
 
@@ -99,7 +121,7 @@ private:
     struct Komut;
     Komut& komut(const char* yontem);
     velmora::CallAnswer cagir(const char* yontem, const QJsonArray& girdiler);
-    velmora::Table* tablo(const char* yontem, const QJsonArray& girdiler);
+    TabloSonucu tablo(const char* yontem, const QJsonArray& girdiler);
     velmora::RemoteStream* akis(const char* yontem, const QJsonArray& girdiler, QJsonArray* ciktilar);
     template <class R> R* kayit(const char* yontem, const QJsonArray& girdiler);
 

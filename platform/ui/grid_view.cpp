@@ -865,7 +865,7 @@ void GridView::computeSummaries() const
             continue;
         double sum = 0;
         for (int row = 0; row < shown; ++row)
-            sum += m_dataSet->value(dataRow(row), field).toDouble();
+            sum += m_dataSet->number(dataRow(row), field);
         const DataSet::Field& definition = m_dataSet->fields()[field];
         QString text;
         if (!definition.displayFormat.isEmpty())

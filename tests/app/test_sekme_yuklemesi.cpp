@@ -60,7 +60,7 @@ private slots:
         velmora::DataSet duyurular;
         SekmeYuklemesi yukleme(this, duyurular, [](velmora::ServerConnection& baglanti, const TSonucBilgisi&) {
             TServerMethods1Client proxy(baglanti);
-            return std::move(*proxy.DuyuruVer());
+            return std::move(proxy.DuyuruVer().sutunlar());
         });
         int baslama = 0;
         QVector<bool> bitisler;
@@ -90,7 +90,7 @@ private slots:
         velmora::DataSet veri;
         SekmeYuklemesi yukleme(this, veri, [](velmora::ServerConnection& b, const TSonucBilgisi&) {
             TServerMethods1Client proxy(b);
-            return std::move(*proxy.DuyuruVer());
+            return std::move(proxy.DuyuruVer().sutunlar());
         });
         QVector<bool> bitisler;
         yukleme.bitti = [&](bool hata) { bitisler.append(hata); };

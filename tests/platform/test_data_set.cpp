@@ -51,6 +51,10 @@ private slots:
     void displayText();
     void missingFieldGivesNull();
     void raggedRowsAreFilledWithNulls();
+    void textEditsAndDeletesKeepTheNeighbours();
+    void cellsKeepTheirColumnType_data();
+    void cellsKeepTheirColumnType();
+    void emptyingGivesTheMemoryBack();
 };
 
 void TestDataSet::loadCopiesAndAssignMoves()
@@ -406,6 +410,100 @@ void TestDataSet::raggedRowsAreFilledWithNulls()
     QVERIFY(dataSet.locate(QStringLiteral("SEC"), 1));
     QCOMPARE(dataSet.recNo(), 1);
     QCOMPARE(dataSet.toTable().rows[1].size(), 4);
+}
+
+// Texts share one buffer per column: a longer, a shorter and a null text in the middle, then the
+// middle row deleted, must leave every other cell as it was.
+void TestDataSet::textEditsAndDeletesKeepTheNeighbours()
+{
+    DataSet dataSet;
+    dataSet.loadFromTable(basket());
+    const auto names = [&] {
+        QStringList list;
+        for (int r = 0; r < dataSet.recordCount(); ++r)
+            list << (dataSet.value(r, 1).isValid() ? dataSet.value(r, 1).toString() : QStringLiteral("<null>"));
+        return list;
+    };
+    dataSet.moveTo(1);
+    for (const QVariant& text : {QVariant(QStringLiteral("Yağ filtresi, uzun adıyla: çok daha uzun")),
+                                 QVariant(QStringLiteral("Ş")), QVariant()}) {
+        dataSet.edit();
+        dataSet.setValue(QStringLiteral("STOKADI"), text);
+        dataSet.post();
+        QCOMPARE(names(), (QStringList{QStringLiteral("Fren balatası"),
+                                       text.isValid() ? text.toString() : QStringLiteral("<null>"),
+                                       QStringLiteral("Şanzıman yağı")}));
+    }
+    dataSet.edit();
+    dataSet.setValue(QStringLiteral("STOKADI"), QStringLiteral("Orta"));
+    dataSet.post();
+    dataSet.first();
+    dataSet.edit();
+    dataSet.setValue(QStringLiteral("STOKADI"), QString());
+    dataSet.post();
+    QCOMPARE(names(), (QStringList{QString(), QStringLiteral("Orta"), QStringLiteral("Şanzıman yağı")}));
+    QVERIFY(!dataSet.isNull(0, 1)); // an empty text is not a null
+    dataSet.moveTo(1);
+    dataSet.deleteRow();
+    QCOMPARE(names(), (QStringList{QString(), QStringLiteral("Şanzıman yağı")}));
+    QVERIFY(dataSet.locate(QStringLiteral("STOKADI"), QStringLiteral("Şanzıman yağı")));
+    QCOMPARE(dataSet.recNo(), 1);
+    QVERIFY(!dataSet.locate(QStringLiteral("STOKADI"), QStringLiteral("Orta")));
+}
+
+// A cell comes back as a value of its column's type, whatever was put in; what does not convert
+// to the column's type is a null, not a made-up zero.
+void TestDataSet::cellsKeepTheirColumnType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("expected");
+    const auto t = [](FieldType type) { return static_cast<int>(type); };
+    QTest::newRow("int32 from int") << t(FieldType::Int32) << QVariant(7) << QVariant(7);
+    QTest::newRow("int32 from text") << t(FieldType::Int32) << QVariant(QStringLiteral("12")) << QVariant(12);
+    QTest::newRow("int32 from bool") << t(FieldType::Int32) << QVariant(true) << QVariant(1);
+    QTest::newRow("int32 from word") << t(FieldType::Int32) << QVariant(QStringLiteral("on")) << QVariant();
+    QTest::newRow("int64 beyond 32 bits")
+        << t(FieldType::Int64) << QVariant(qlonglong(1) << 40) << QVariant(qlonglong(1) << 40);
+    QTest::newRow("double from int") << t(FieldType::Double) << QVariant(3) << QVariant(3.0);
+    QTest::newRow("date as day number") << t(FieldType::Date) << QVariant(45000.25) << QVariant(45000.25);
+    QTest::newRow("bool") << t(FieldType::Bool) << QVariant(true) << QVariant(true);
+    QTest::newRow("text from number") << t(FieldType::Text) << QVariant(5) << QVariant(QStringLiteral("5"));
+    QTest::newRow("blob") << t(FieldType::Blob) << QVariant(QByteArray("\0\xff", 2))
+                          << QVariant(QByteArray("\0\xff", 2));
+    QTest::newRow("null") << t(FieldType::Double) << QVariant() << QVariant();
+}
+
+void TestDataSet::cellsKeepTheirColumnType()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, expected);
+    DataSet dataSet;
+    dataSet.setFields({{QStringLiteral("A"), static_cast<FieldType>(type), {}}});
+    dataSet.append();
+    dataSet.setValue(QStringLiteral("A"), stored);
+    dataSet.post();
+    const QVariant back = dataSet.value(0, 0);
+    QCOMPARE(back.isValid(), expected.isValid());
+    QCOMPARE(dataSet.isNull(0, 0), !expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(back.typeId(), expected.typeId());
+        QCOMPARE(back, expected);
+    }
+}
+
+void TestDataSet::emptyingGivesTheMemoryBack()
+{
+    Table table = basket();
+    for (int i = 0; i < 10000; ++i)
+        table.rows.append({i, QStringLiteral("Kalem %1").arg(i), i * 1.5, 0});
+    DataSet dataSet;
+    dataSet.assignData(std::move(table));
+    QVERIFY(dataSet.memoryBytes() > 10000 * (4 + 8 + 4 + 4));
+    dataSet.emptyDataSet();
+    QVERIFY2(dataSet.memoryBytes() < 1024, qPrintable(QString::number(dataSet.memoryBytes())));
+    QCOMPARE(dataSet.fieldCount(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestDataSet)

@@ -63,6 +63,9 @@ private slots:
     void scalarOfWrongKindIsWireError();
     void malformedTableIsWireError_data();
     void malformedTableIsWireError();
+    void tableAnswerInAnyMemberOrder();
+    void malformedTableAnswerIsWireError_data();
+    void malformedTableAnswerIsWireError();
     void malformedMessageIsWireError_data();
     void malformedMessageIsWireError();
     void errorAnswer();
@@ -146,7 +149,8 @@ void TestWireCodec::tableRoundTrip()
     const Table table = everyKindTable();
     const QByteArray body = wire::encodeAnswer({wire::encodeTable(table), {}});
     for (const Table& back : {wire::decodeTable(wire::decodeAnswer(body).result),
-                              wire::decodeTable(QJsonDocument(wire::encodeTable(table)).toJson())}) {
+                              wire::decodeTable(QJsonDocument(wire::encodeTable(table)).toJson()),
+                              wire::decodeTableAnswer(body.toStdString()).table.toTable()}) {
         QCOMPARE(back.columns.size(), table.columns.size());
         for (int c = 0; c < table.columns.size(); ++c) {
             QCOMPARE(back.columns[c].name, table.columns[c].name);
@@ -250,6 +254,84 @@ void TestWireCodec::malformedTableIsWireError()
     // The same table as the result of an answer.
     const QByteArray answer = "{\"result\":" + json + ",\"outputs\":[]}";
     QVERIFY_THROWS_EXCEPTION(WireError, wire::decodeTable(wire::decodeAnswer(answer).result));
+    QVERIFY_THROWS_EXCEPTION(WireError, wire::decodeTableAnswer(answer.toStdString()));
+}
+
+// Members in another order than the server writes them, unknown members, and spaces between the
+// tokens read the same as the compact form.
+void TestWireCodec::tableAnswerInAnyMemberOrder()
+{
+    const std::string body = R"( { "result" : { "x" : [1,{"y":2}], "rows" : [ [ 5.0 , "a\"b" , null ] ,)"
+                             "\n [ -7 , \"\\u011fi\" \t, 2.5 ] ] , "
+                             R"("columns" : [ {"type":"int32","name":"A"}, {"name":"B","type":"text"},)"
+                             R"( {"name":"C","type":"double"} ] } , "outputs" : [ 41, "ç" ] } )";
+    const TableAnswer answer = wire::decodeTableAnswer(std::string(body));
+    const ColumnTable& table = answer.table;
+    QCOMPARE(table.rows, 2);
+    QCOMPARE(table.columnIndex(QStringLiteral("c")), 2);
+    QCOMPARE(table.value(0, 0), QVariant(5));
+    QCOMPARE(table.value(0, 1), QVariant(QStringLiteral("a\"b")));
+    QVERIFY(!table.value(0, 2).isValid());
+    QCOMPARE(table.value(1, 0), QVariant(-7));
+    QCOMPARE(table.value(1, 1), QVariant(QStringLiteral("ği")));
+    QCOMPARE(table.value(1, 2), QVariant(2.5));
+    QCOMPARE(answer.outputs, (QJsonArray{41, QStringLiteral("ç")}));
+}
+
+// What a reader that goes straight from bytes to cells meets: each is a WireError naming the
+// fault, never a crash or a half-filled table.
+void TestWireCodec::malformedTableAnswerIsWireError_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("named"); // part of the message
+    const QByteArray head = R"({"outputs":[],"result":{"columns":[{"name":"ADI","type":"text"},)"
+                            R"({"name":"NO","type":"int32"}],"rows":[)";
+    QTest::newRow("truncated string") << head + R"(["Fren bal)"
+                                      << "JSON";
+    QTest::newRow("truncated after a row") << head + R"(["a",1],)"
+                                           << "JSON";
+    QTest::newRow("text where a number goes, second row") << head + R"(["a",1],["b","2"]]}})"
+                                                          << "NO";
+    QTest::newRow("number where a text goes, third row") << head + R"(["a",1],["b",2],[3,3]]}})"
+                                                         << "ADI";
+    QTest::newRow("row too short") << head + R"(["a",1],["b"],["c",3]]}})"
+                                   << "2 yerine 1";
+    QTest::newRow("row too long") << head + R"(["a",1],["b",2,null]]}})"
+                                  << "2 yerine 3";
+    QTest::newRow("invalid UTF-8 in a text") << head + "[\"a\xff\xfe\",1]]}}"
+                                             << "JSON";
+    QTest::newRow("invalid UTF-8 in a column name")
+        << QByteArray("{\"outputs\":[],\"result\":{\"columns\":[{\"name\":\"\xc3\",\"type\":\"text\"}],\"rows\":[]}}")
+        << "JSON";
+    QTest::newRow("bad escape") << head + R"(["a\q",1]]}})"
+                                << "JSON";
+    QTest::newRow("lone surrogate") << head + R"(["\ud800",1]]}})"
+                                    << "JSON";
+    QTest::newRow("control character in a text") << head + "[\"a\x01\",1]]}}"
+                                                 << "JSON";
+    QTest::newRow("int32 beyond 32 bits") << head + R"(["a",2147483648]]}})"
+                                          << "NO";
+    QTest::newRow("array in a cell") << head + R"([["a"],1]]}})"
+                                     << "ADI";
+    QTest::newRow("garbage after the answer") << head + R"(["a",1]]}} {})"
+                                              << "okunamadı";
+    QTest::newRow("no result") << QByteArray(R"({"outputs":[]})") << "result";
+    QTest::newRow("null result") << QByteArray(R"({"outputs":[],"result":null})") << "tablo";
+    QTest::newRow("outputs not an array") << head + R"(["a",1]]},"outputs":{}})"
+                                          << "outputs";
+    QTest::newRow("empty body") << QByteArray() << "JSON";
+}
+
+void TestWireCodec::malformedTableAnswerIsWireError()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, named);
+    try {
+        wire::decodeTableAnswer(body.toStdString());
+        QFAIL("accepted");
+    } catch (const WireError& e) {
+        QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+    }
 }
 
 void TestWireCodec::malformedMessageIsWireError_data()

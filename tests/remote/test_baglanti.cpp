@@ -246,6 +246,22 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RemoteError, akis->readAllOrThrow());
     }
 
+    // A length that is no number is a malformed answer, reported to the caller; it must not end
+    // the program from the receiving thread.
+    void akisUzunluguSayiDegilse()
+    {
+        cevapla({200, "abc", {{"Content-Length", "x3"}, {"X-Velmora-Outputs", R"({"outputs":[3]})"}}, 0});
+        auto b = acikBaglanti();
+        TServerMethods1Client proxy(*b);
+        qint64 boy = 0;
+        try {
+            proxy.BannerResimVer(boy);
+            QFAIL("accepted");
+        } catch (const RemoteError& e) {
+            QCOMPARE(int(e.kind()), int(RemoteError::Kind::Malformed));
+        }
+    }
+
     void kapaliPortaBaglanilamaz()
     {
         // Nothing listens on port 1 of loopback: the connection is refused at once.

@@ -3,6 +3,7 @@
 // time for the same call (the method handler run in-process, without HTTP).
 
 #include "app/stoklistesi_sekmesi.h"
+#include "bench_dealer.h"
 #include "platform/data_set.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -48,19 +50,9 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     Storage storage(folder.path());
-    Representative rep;
-    rep.name = QStringLiteral("Kemal Aydın");
-    CustomerAccount account;
-    account.code = QStringLiteral("120.01.001");
-    account.name = QStringLiteral("Özgür Oto Yedek Parça");
-    account.representative = storage.addRepresentative(rep);
-    User user;
-    user.name = QStringLiteral("BAYI");
-    user.password = QStringLiteral("1234");
-    user.account = storage.addCustomerAccount(account);
-    storage.registerInstallation(QStringLiteral("BENCHPC"), storage.addUser(user));
+    const BenchDealer dealer = addBenchDealer(storage);
     const qint32 brand = addBrand(storage, QStringLiteral("Vaxtor"));
-    setCustomerDiscounts(storage, user.account, 0, {20, 5, 0, 0});
+    setCustomerDiscounts(storage, dealer.account, 0, {20, 5, 0, 0});
     storage.write([&](QSqlDatabase& db) {
         StockWriter writer(db);
         for (int i = 0; i < items; ++i) {
@@ -88,14 +80,7 @@ int main(int argc, char* argv[])
 
     ServerConnection bagc(QStringLiteral("127.0.0.1"), port);
     bagc.open();
-    TSonucBilgisi sbilgi;
-    {
-        TServerMethods1Client proxy(bagc);
-        QString token;
-        int outcome = 0;
-        sbilgi.Kopyala(*proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, token, outcome));
-        bagc.setSessionToken(token);
-    }
+    const TSonucBilgisi sbilgi = logInBenchDealer(bagc, dealer);
     bagc.close();
 
     const QString text = QStringLiteral("FREN");
@@ -104,7 +89,10 @@ int main(int argc, char* argv[])
     const double serverMs = bestOf(10, [&] {
         const auto answer = std::get<CallAnswer>(methods.call(QStringLiteral("StokAraVelmora2"), params, storage,
                                                               QStringLiteral("127.0.0.1"), bagc.sessionToken()));
-        serverRows = static_cast<int>(answer.result.toObject().value(QStringLiteral("rows")).toArray().size());
+        const QJsonValue table = answer.resultJson.isEmpty()
+                                     ? answer.result
+                                     : QJsonDocument::fromJson("[" + answer.resultJson + "]").array().at(0);
+        serverRows = static_cast<int>(table.toObject().value(QStringLiteral("rows")).toArray().size());
     });
 
     GridView grid;
@@ -130,6 +118,7 @@ int main(int argc, char* argv[])
 
     // The bare HTTP call of the same search on an open connection: the bytes, nothing decoded.
     ServerConnection http(QStringLiteral("127.0.0.1"), port);
+    http.setSessionToken(bagc.sessionToken());
     http.open();
     size_t answerBytes = 0;
     const double httpMs =

@@ -3,6 +3,7 @@
 // client's latencies, then the same against a do-nothing handler on the same HTTP layer.
 // Arguments: clients (2000), seconds per run (10).
 
+#include "bench_dealer.h"
 #include "platform/server_connection.h"
 #include "server/http_service.h"
 #include "server/method_table.h"
@@ -158,14 +159,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     Storage storage(folder.path());
-    CustomerAccount account;
-    account.code = QStringLiteral("120.01.001");
-    account.name = QStringLiteral("Özgür Oto Yedek Parça");
-    User user;
-    user.name = QStringLiteral("BAYI");
-    user.password = QStringLiteral("1234");
-    user.account = storage.addCustomerAccount(account);
-    storage.registerInstallation(QStringLiteral("BENCHPC"), storage.addUser(user));
+    const BenchDealer dealer = addBenchDealer(storage);
     MethodTable methods;
     addSessionMethods(methods);
     addOrderingMethods(methods);
@@ -183,11 +177,10 @@ int main(int argc, char* argv[])
             // Sessions live in the storage, so the first login serves the reference too.
             ServerConnection connection(QStringLiteral("127.0.0.1"), port);
             connection.open();
-            const CallAnswer answer =
-                connection.call(QStringLiteral("OturumAc"), {QStringLiteral("BENCHPC"), user.name, user.password});
-            const QByteArray body = R"({"params":[)" + QByteArray::number(user.account) + "]}";
+            logInBenchDealer(connection, dealer);
+            const QByteArray body = R"({"params":[)" + QByteArray::number(dealer.account) + "]}";
             kRequest = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                       QByteArray(ServerConnection::sessionHeader) + ": " + answer.outputs.at(0).toString().toLatin1() +
+                       QByteArray(ServerConnection::sessionHeader) + ": " + connection.sessionToken().toLatin1() +
                        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
                        "\r\n\r\n" + body;
         }

@@ -7,6 +7,7 @@
 // when the search starts.
 
 #include "app/stoklistesi_sekmesi.h"
+#include "bench_dealer.h"
 #include "platform/data_set.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
@@ -67,19 +68,9 @@ long statusKiB(const char* key)
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     Storage storage(folder.path());
-    Representative rep;
-    rep.name = QStringLiteral("Kemal Aydın");
-    CustomerAccount account;
-    account.code = QStringLiteral("120.01.001");
-    account.name = QStringLiteral("Özgür Oto Yedek Parça");
-    account.representative = storage.addRepresentative(rep);
-    User user;
-    user.name = QStringLiteral("BAYI");
-    user.password = QStringLiteral("1234");
-    user.account = storage.addCustomerAccount(account);
-    storage.registerInstallation(QStringLiteral("BENCHPC"), storage.addUser(user));
+    const BenchDealer dealer = addBenchDealer(storage);
     const qint32 brand = addBrand(storage, QStringLiteral("Vaxtor"));
-    setCustomerDiscounts(storage, user.account, 0, {20, 5, 0, 0});
+    setCustomerDiscounts(storage, dealer.account, 0, {20, 5, 0, 0});
     storage.setSetting(QStringLiteral("stok_arama_siniri"), QString::number(rows * 2));
     storage.write([&](QSqlDatabase& db) {
         StockWriter writer(db);
@@ -138,15 +129,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     ServerConnection bagc(QStringLiteral("127.0.0.1"), port);
     bagc.open();
-    TSonucBilgisi sbilgi;
-    {
-        TServerMethods1Client proxy(bagc);
-        QString token;
-        int outcome = 0;
-        sbilgi.Kopyala(
-            *proxy.OturumAc(QStringLiteral("BENCHPC"), QStringLiteral("BAYI"), QStringLiteral("1234"), token, outcome));
-        bagc.setSessionToken(token);
-    }
+    const TSonucBilgisi sbilgi = logInBenchDealer(bagc, BenchDealer{}); // the dealer the server process added
     bagc.close();
 
     GridView grid;

@@ -2,6 +2,7 @@
 // the server's HTTP service running in this process, with its SQLite storage; then the same call
 // to a handler that answers a fixed record without the storage, on the same HTTP layer.
 
+#include "bench_dealer.h"
 #include "platform/server_connection.h"
 #include "remote/proxim.h"
 #include "server/http_service.h"
@@ -28,17 +29,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     Storage storage(folder.path());
-    Representative rep;
-    rep.name = QStringLiteral("Kemal Aydın");
-    CustomerAccount account;
-    account.code = QStringLiteral("120.01.001");
-    account.name = QStringLiteral("Özgür Oto Yedek Parça");
-    account.representative = storage.addRepresentative(rep);
-    User user;
-    user.name = QStringLiteral("BAYI");
-    user.password = QStringLiteral("1234");
-    user.account = storage.addCustomerAccount(account);
-    storage.registerInstallation(QStringLiteral("BENCHPC"), storage.addUser(user));
+    const BenchDealer dealer = addBenchDealer(storage);
 
     MethodTable methods;
     addSessionMethods(methods);
@@ -71,7 +62,7 @@ int main(int argc, char* argv[])
             for (int i = 0; i < 20; ++i) {
                 QElapsedTimer one;
                 one.start();
-                proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, token, outcome);
+                proxy.OturumAc(QStringLiteral("BENCHPC"), dealer.name, dealer.password, token, outcome);
                 logins.append(one.nsecsElapsed() / 1000.0);
             }
             std::sort(logins.begin(), logins.end());

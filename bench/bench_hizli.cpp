@@ -4,6 +4,7 @@
 
 #include "app/hizlisiparisU.h"
 #include "app/sekme.h"
+#include "bench_dealer.h"
 #include "remote/proxim.h"
 #include "server/http_service.h"
 #include "server/method_table.h"
@@ -47,15 +48,8 @@ int main(int argc, char* argv[])
 
     QTemporaryDir klasor;
     Storage storage(klasor.path());
-    CustomerAccount account;
-    account.code = QStringLiteral("120.01.001");
-    account.name = QStringLiteral("Özgür Oto Yedek Parça");
-    User user;
-    user.name = QStringLiteral("BAYI");
-    user.password = QStringLiteral("1234");
-    user.account = storage.addCustomerAccount(account);
-    storage.registerInstallation(QStringLiteral("BENCHPC"), storage.addUser(user));
-    setCustomerDiscounts(storage, user.account, 0, {20, 5, 0, 0});
+    const BenchDealer dealer = addBenchDealer(storage);
+    setCustomerDiscounts(storage, dealer.account, 0, {20, 5, 0, 0});
     QVector<int> stoknolar;
     QString liste;
     storage.write([&](QSqlDatabase& db) {
@@ -82,14 +76,7 @@ int main(int argc, char* argv[])
 
     ServerConnection bagc(QStringLiteral("127.0.0.1"), port);
     bagc.open();
-    TSonucBilgisi sbilgi;
-    {
-        TServerMethods1Client proxy(bagc);
-        QString oturum;
-        int durum = 0;
-        sbilgi.Kopyala(*proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, oturum, durum));
-        bagc.setSessionToken(oturum);
-    }
+    TSonucBilgisi sbilgi = logInBenchDealer(bagc, dealer);
     bagc.close();
     auto sepetiBosalt = [&] {
         storage.write(

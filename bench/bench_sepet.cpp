@@ -3,6 +3,7 @@
 // do-nothing handler on the same HTTP layer. Prints rate, latencies and server CPU per call of
 // both and their ratio. Arguments: seconds per run (10), connections (50).
 
+#include "bench_dealer.h"
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
@@ -94,16 +95,8 @@ int main(int argc, char* argv[])
 
     QTemporaryDir folder;
     Storage storage(folder.path());
-    CustomerAccount account;
-    account.code = QStringLiteral("120.01.001");
-    account.name = QStringLiteral("Özgür Oto Yedek Parça");
-    const qint32 carino = storage.addCustomerAccount(account);
-    User user;
-    user.name = QStringLiteral("BAYI");
-    user.password = QStringLiteral("1234");
-    user.account = carino;
-    const qint32 userNo = storage.addUser(user);
-    storage.registerInstallation(QStringLiteral("BENCHPC"), userNo);
+    const BenchDealer dealer = addBenchDealer(storage);
+    const qint32 carino = dealer.account;
     QVector<qint32> items;
     for (int i = 0; i < 20; ++i) {
         StockItem item;
@@ -135,13 +128,11 @@ int main(int argc, char* argv[])
     {
         ServerConnection connection(QStringLiteral("127.0.0.1"), port);
         connection.open();
+        const TSonucBilgisi session = logInBenchDealer(connection, dealer);
+        token = connection.sessionToken();
         TServerMethods1Client proxy(connection);
-        int outcome = 0;
-        TSonucBilgisi* session = proxy.OturumAc(QStringLiteral("BENCHPC"), user.name, user.password, token,
-                                                outcome); // owned by the proxy
-        connection.setSessionToken(token);
         for (const qint32 stockNo : std::as_const(items)) {
-            if (proxy.SepetEkle2(kopyasi(*session), carino, stockNo, "", "", 2, 0, 0, 0, 0, 0, 0, 0, 0) != 1) {
+            if (proxy.SepetEkle2(kopyasi(session), carino, stockNo, "", "", 2, 0, 0, 0, 0, 0, 0, 0, 0) != 1) {
                 std::fprintf(stderr, "basket line refused\n");
                 return 1;
             }

@@ -371,15 +371,18 @@ private slots:
     void klavyeIleSecilir()
     {
         temsilciOlarakGir();
-        baskaCariSec({{QStringLiteral("klavye"), ModalSenaryo::modalAcik("seccari"), [] {
+        // Keys go to the dialog once it is the active window, as they do for the user.
+        const auto etkin = [] {
+            QWidget* m = ModalSenaryo::modal();
+            return m && m->objectName() == QLatin1String("seccari") && m->isActiveWindow();
+        };
+        baskaCariSec({{QStringLiteral("klavye"), etkin, [] {
                            QWidget* d = ModalSenaryo::modal();
                            auto* ara = bul<QLineEdit>(d, "NEdit1");
                            QTest::keyClicks(ara, QStringLiteral("rot"));
                            QTest::keyClick(ara, Qt::Key_Return);
                            QTest::keyClick(ara, Qt::Key_Down);
-                           // The dialog's own focus: the application's may lag while the window
-                           // is activated.
-                           QWidget* odak = d->focusWidget();
+                           QWidget* odak = QApplication::focusWidget();
                            QVERIFY(odak && odak != ara);
                            QTest::keyClick(odak, Qt::Key_Return);
                        }}});

@@ -188,9 +188,9 @@ private slots:
         goster("sonceki", "cxGrid3");
         tikla(bul<GridView>(m_form.get(), "cxGrid3"), 0);
         tetikle(bul<QWidget>(m_form.get(), "sonceki"), "TekrarSiparis1");
-        auto acik = [this]() -> QWidget* {
-            for (QWidget* w : m_form->findChildren<QWidget*>(QStringLiteral("hizlisiparis")))
-                if (w->isVisible())
+        auto acik = []() -> QWidget* {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("hizlisiparis") && w->isVisible())
                     return w;
             return nullptr;
         };

@@ -110,7 +110,6 @@ private slots:
         m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
         m_form = bayiOlarakBaslat(m_taban->kayit);
         QVERIFY(m_form);
-        m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
         m_taban->kayit.mesajlar.clear();
     }

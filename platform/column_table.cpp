@@ -103,7 +103,28 @@ QVariant ColumnData::value(qsizetype row) const
 
 void ColumnData::appendNull()
 {
-    appendConverted({});
+    // A zero or an empty text holds the place in the typed array.
+    switch (m_type) {
+    case FieldType::Int32:
+        m_int32.push_back(0);
+        break;
+    case FieldType::Int64:
+        m_int64.push_back(0);
+        break;
+    case FieldType::Double:
+    case FieldType::Date:
+        m_double.push_back(0);
+        break;
+    case FieldType::Bool:
+        m_bool.push_back(0);
+        break;
+    case FieldType::Text:
+        m_textEnds.push_back(static_cast<quint32>(m_text.size()));
+        break;
+    case FieldType::Blob:
+        m_blobs.emplace_back();
+        break;
+    }
     m_nulls.push_back(true);
 }
 

@@ -100,8 +100,53 @@ void readText(od::value& cell, const Column& column, ColumnData& target)
     target.appendText(text);
 }
 
+// The common case: a cell of its column's own kind, read without asking first whether it is null.
+bool readPlain(od::value& cell, const Column& column, ColumnData& target)
+{
+    switch (column.type) {
+    case FieldType::Int32:
+    case FieldType::Int64: {
+        int64_t whole = 0;
+        if (cell.get_int64().get(whole) != simdjson::SUCCESS)
+            return false;
+        if (column.type == FieldType::Int32 &&
+            (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max()))
+            wrongKind(column.name, "32 bitlik tam sayı");
+        target.appendInteger(whole);
+        return true;
+    }
+    case FieldType::Double:
+    case FieldType::Date: {
+        double d = 0;
+        if (cell.get_double().get(d) != simdjson::SUCCESS)
+            return false;
+        target.appendDouble(d);
+        return true;
+    }
+    case FieldType::Bool: {
+        bool b = false;
+        if (cell.get_bool().get(b) != simdjson::SUCCESS)
+            return false;
+        target.appendBool(b);
+        return true;
+    }
+    case FieldType::Text: {
+        const std::string_view token = cell.raw_json_token();
+        if (token.empty() || token.front() != '"')
+            return false;
+        readText(cell, column, target);
+        return true;
+    }
+    case FieldType::Blob:
+        return false;
+    }
+    return false;
+}
+
 void readCell(od::value cell, const Column& column, ColumnData& target)
 {
+    if (readPlain(cell, column, target))
+        return;
     bool null = false;
     if (cell.is_null().get(null) == simdjson::SUCCESS && null) {
         target.appendNull();
@@ -164,7 +209,8 @@ QVector<Column> readColumns(od::array columns)
 
 void readRows(od::array rows, ColumnTable& table)
 {
-    const int columnCount = static_cast<int>(table.columns.size());
+    const QVector<Column>& columns = table.columns;
+    const int columnCount = static_cast<int>(columns.size());
     // One quick pass over the structure sizes every column's array once.
     size_t expected = 0;
     checkJson(rows.count_elements().get(expected));
@@ -178,7 +224,7 @@ void readRows(od::array rows, ColumnTable& table)
             od::value v;
             checkJson(cell.get(v));
             if (count < columnCount)
-                readCell(v, table.columns[count], table.data[static_cast<size_t>(count)]);
+                readCell(v, columns[count], table.data[static_cast<size_t>(count)]);
             ++count;
         }
         if (count != columnCount)

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "platform/memory_policy.h"
 #include "platform/ui/error_report.h"
 #include "platform/ui/style.h"
 
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    velmora::returnLargeBlocksToSystem();
     QApplication app(argc, argv);
     velmora::installErrorReport();
     velmora::applyStyle(QStringLiteral("Brivo"));

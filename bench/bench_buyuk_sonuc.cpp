@@ -9,6 +9,7 @@
 #include "app/stoklistesi_sekmesi.h"
 #include "bench_dealer.h"
 #include "platform/data_set.h"
+#include "platform/memory_policy.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "server/http_service.h"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    returnLargeBlocksToSystem(); // as the client does at start-up
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ServerConnection bagc(QStringLiteral("127.0.0.1"), port);

@@ -41,7 +41,6 @@ using namespace velmora::server;
 namespace {
 
 constexpr int kClients = 4;
-const QString kProxy = QStringLiteral("127.0.0.1");
 
 int freePort()
 {
@@ -283,14 +282,14 @@ void TestServerProxy::initTestCase()
         addCargoKind(s, 2, QStringLiteral("Alıcı Ödemeli"));
         m_company = addCargoCompany(s, QStringLiteral("Yurtiçi Kargo"), QString(), {2});
     }
-    const QStringList arguments{QStringLiteral("--threads"), QStringLiteral("8"), QStringLiteral("--trusted-proxy"),
-                                kProxy};
+    // A trusts the proxy's address, B a network that holds it (127.0.0.0 and 127.0.0.1).
+    const QStringList arguments{QStringLiteral("--threads"), QStringLiteral("8"), QStringLiteral("--trusted-proxy")};
     m_a = std::make_unique<ServerProcess>(m_db);
     m_b = std::make_unique<ServerProcess>(m_db);
-    for (ServerProcess* server : {m_a.get(), m_b.get()}) {
-        server->mergeLogIntoOutput();
-        QVERIFY2(server->start(arguments), qPrintable(server->errorText()));
-    }
+    m_a->mergeLogIntoOutput();
+    m_b->mergeLogIntoOutput();
+    QVERIFY2(m_a->start(arguments + QStringList{QStringLiteral("127.0.0.1")}), qPrintable(m_a->errorText()));
+    QVERIFY2(m_b->start(arguments + QStringList{QStringLiteral("127.0.0.0/31")}), qPrintable(m_b->errorText()));
     m_haproxy = std::make_unique<Haproxy>();
     QVERIFY2(m_haproxy->start(m_a->port(), m_b->port()), qPrintable(m_haproxy->errorText()));
 }
@@ -336,35 +335,41 @@ void TestServerProxy::sessionWorksOnEitherServer()
 
 void TestServerProxy::callerAddress_data()
 {
-    QTest::addColumn<bool>("throughProxy");
+    QTest::addColumn<QByteArray>("to"); // a or b directly, or the proxy
     QTest::addColumn<QByteArray>("source");
     QTest::addColumn<QByteArray>("headers");
     QTest::addColumn<QString>("expected");
 
-    // The servers trust 127.0.0.1, the proxy's address; every other loopback address is a caller.
+    // The proxy connects from 127.0.0.1; every other loopback address is a caller.
     QTest::newRow("untrusted peer, forged header ignored")
-        << false << QByteArray("127.0.0.2") << QByteArray("X-Forwarded-For: 203.0.113.7\r\n") << "127.0.0.2";
+        << QByteArray("a") << QByteArray("127.0.0.2") << QByteArray("X-Forwarded-For: 203.0.113.7\r\n") << "127.0.0.2";
     QTest::newRow("trusted peer, last entry")
-        << false << QByteArray("127.0.0.1") << QByteArray("X-Forwarded-For: 203.0.113.7, 198.51.100.2\r\n")
+        << QByteArray("a") << QByteArray("127.0.0.1") << QByteArray("X-Forwarded-For: 203.0.113.7, 198.51.100.2\r\n")
         << "198.51.100.2";
     QTest::newRow("trusted peer, last of several headers")
-        << false << QByteArray("127.0.0.1")
+        << QByteArray("a") << QByteArray("127.0.0.1")
         << QByteArray("X-Forwarded-For: 203.0.113.7\r\nx-forwarded-for: 10.1.1.1 , 2001:db8::5 \r\n") << "2001:db8::5";
     QTest::newRow("trusted peer, no address in the header")
-        << false << QByteArray("127.0.0.1") << QByteArray("X-Forwarded-For: 203.0.113.7, unknown\r\n") << "127.0.0.1";
-    QTest::newRow("trusted peer without the header") << false << QByteArray("127.0.0.1") << QByteArray() << "127.0.0.1";
-    QTest::newRow("through the proxy") << true << QByteArray("127.0.0.2") << QByteArray() << "127.0.0.2";
-    QTest::newRow("through the proxy, forged header")
-        << true << QByteArray("127.0.0.3") << QByteArray("X-Forwarded-For: 203.0.113.7\r\n") << "127.0.0.3";
+        << QByteArray("a") << QByteArray("127.0.0.1") << QByteArray("X-Forwarded-For: 203.0.113.7, unknown\r\n")
+        << "127.0.0.1";
+    QTest::newRow("trusted peer without the header")
+        << QByteArray("a") << QByteArray("127.0.0.1") << QByteArray() << "127.0.0.1";
+    QTest::newRow("peer inside a trusted network") << QByteArray("b") << QByteArray("127.0.0.1")
+                                                   << QByteArray("X-Forwarded-For: 198.51.100.9\r\n") << "198.51.100.9";
+    QTest::newRow("peer just outside a trusted network")
+        << QByteArray("b") << QByteArray("127.0.0.2") << QByteArray("X-Forwarded-For: 198.51.100.9\r\n") << "127.0.0.2";
+    QTest::newRow("through the proxy") << QByteArray("proxy") << QByteArray("127.0.0.2") << QByteArray() << "127.0.0.2";
+    QTest::newRow("through the proxy, forged header") << QByteArray("proxy") << QByteArray("127.0.0.3")
+                                                      << QByteArray("X-Forwarded-For: 203.0.113.7\r\n") << "127.0.0.3";
 }
 
 void TestServerProxy::callerAddress()
 {
-    QFETCH(bool, throughProxy);
+    QFETCH(QByteArray, to);
     QFETCH(QByteArray, source);
     QFETCH(QByteArray, headers);
     QFETCH(QString, expected);
-    const int port = throughProxy ? m_haproxy->port() : m_a->port();
+    const int port = to == "a" ? m_a->port() : to == "b" ? m_b->port() : m_haproxy->port();
     const RawAnswer answer = exchange(source.constData(), port, getRequest("/ip.php", headers));
     QCOMPARE(answer.status, 200);
     QCOMPARE(QString::fromLatin1(answer.body), expected);

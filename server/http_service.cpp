@@ -85,7 +85,80 @@ std::string addressText(const net::ip::address& address)
     return address.to_string();
 }
 
+// A trusted proxy's network, in the v6 form (a v4 network as a mapped one).
+struct ProxyNetwork {
+    net::ip::address_v6::bytes_type bytes{};
+    unsigned prefix = 128;
+
+    static std::optional<ProxyNetwork> parse(const QString& text)
+    {
+        const qsizetype slash = text.indexOf(QLatin1Char('/'));
+        beast::error_code ec;
+        const net::ip::address address = net::ip::make_address(text.left(slash).trimmed().toStdString(), ec);
+        if (ec)
+            return std::nullopt;
+        const unsigned width = address.is_v4() ? 32 : 128;
+        unsigned prefix = width;
+        if (slash >= 0) {
+            bool ok = false;
+            prefix = text.mid(slash + 1).trimmed().toUInt(&ok);
+            if (!ok || prefix > width || text.mid(slash + 1).trimmed().isEmpty())
+                return std::nullopt;
+        }
+        ProxyNetwork network;
+        network.bytes = v6(address).to_bytes();
+        network.prefix = prefix + (128 - width);
+        return network;
+    }
+
+    static net::ip::address_v6 v6(const net::ip::address& address)
+    {
+        return address.is_v4() ? net::ip::make_address_v6(net::ip::v4_mapped, address.to_v4()) : address.to_v6();
+    }
+
+    bool contains(const net::ip::address& address) const
+    {
+        const auto other = v6(address).to_bytes();
+        unsigned left = prefix;
+        for (std::size_t i = 0; i < other.size() && left > 0; ++i, left -= std::min(left, 8u)) {
+            const unsigned bits = std::min(left, 8u);
+            const auto mask = static_cast<unsigned char>(0xff << (8 - bits));
+            if ((other[i] & mask) != (bytes[i] & mask))
+                return false;
+        }
+        return true;
+    }
+};
+
+// The caller behind a trusted proxy: the last entry of the last X-Forwarded-For header, which
+// the proxy itself appended; the proxy's own address when there is none or it is no address.
+std::string forwardedAddress(const http::request<http::string_body>& message, const std::string& proxy)
+{
+    std::string_view last;
+    for (const auto& field : message) {
+        if (beast::iequals(field.name_string(), "X-Forwarded-For"))
+            last = std::string_view(field.value().data(), field.value().size());
+    }
+    const std::size_t comma = last.rfind(',');
+    if (comma != std::string_view::npos)
+        last.remove_prefix(comma + 1);
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t'))
+        last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t'))
+        last.remove_suffix(1);
+    beast::error_code ec;
+    const net::ip::address address = net::ip::make_address(std::string(last), ec);
+    if (last.empty() || ec)
+        return proxy;
+    return addressText(address);
+}
+
 } // namespace
+
+bool HttpService::isProxyAddress(const QString& text)
+{
+    return ProxyNetwork::parse(text).has_value();
+}
 
 QByteArray HttpRequest::header(const QByteArray& name) const
 {
@@ -118,6 +191,10 @@ struct HttpService::Engine {
         , acceptor(net::make_strand(io))
         , retry(acceptor.get_executor())
     {
+        for (const QString& text : options.trustedProxies) {
+            if (const auto network = ProxyNetwork::parse(text))
+                trustedProxies.push_back(*network);
+        }
     }
     ~Engine()
     {
@@ -149,6 +226,11 @@ struct HttpService::Engine {
         ++count;
         return true;
     }
+    bool trusted(const net::ip::address& address) const
+    {
+        return std::any_of(trustedProxies.begin(), trustedProxies.end(),
+                           [&](const ProxyNetwork& network) { return network.contains(address); });
+    }
     void release(const std::string& address)
     {
         std::lock_guard lock(mutex);
@@ -161,6 +243,7 @@ struct HttpService::Engine {
     Options options;
     std::mutex mutex;
     std::unordered_map<std::string, std::size_t> perAddress;
+    std::vector<ProxyNetwork> trustedProxies;
     std::atomic<bool> stopped{false};
     net::thread_pool workers;
     net::io_context io;
@@ -174,14 +257,21 @@ namespace {
 // hands the request to a worker and writes the answer; kept alive, it waits idle for the next.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket&& socket, HttpService::Engine& engine, std::string address)
+    // `proxied`: the peer is a trusted proxy, which names the caller of each request; its
+    // connection is not counted against its address.
+    Session(tcp::socket&& socket, HttpService::Engine& engine, std::string address, bool proxied)
         : m_stream(std::move(socket))
         , m_engine(engine)
         , m_address(std::move(address))
+        , m_proxied(proxied)
         , m_buffer(engine.options.maxHeaderBytes + 64 * 1024)
     {
     }
-    ~Session() { m_engine.release(m_address); }
+    ~Session()
+    {
+        if (!m_proxied)
+            m_engine.release(m_address);
+    }
 
     void start()
     {
@@ -283,7 +373,7 @@ private:
         if (query >= 0)
             target.truncate(query);
         req.path = QByteArray::fromPercentEncoding(target);
-        req.remoteAddress = QString::fromStdString(m_address);
+        req.remoteAddress = QString::fromStdString(m_proxied ? forwardedAddress(message, m_address) : m_address);
         for (const auto& field : message)
             req.headers.append(
                 {QByteArray(field.name_string().data(), static_cast<qsizetype>(field.name_string().size())),
@@ -392,6 +482,7 @@ private:
     beast::tcp_stream m_stream;
     HttpService::Engine& m_engine;
     std::string m_address;
+    bool m_proxied = false;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
     std::chrono::steady_clock::time_point m_deadline;
@@ -421,9 +512,10 @@ void HttpService::Engine::accept()
         const tcp::endpoint peer = socket.remote_endpoint(peerError);
         if (!peerError) {
             std::string address = addressText(peer.address());
-            if (admit(address)) {
+            const bool proxied = trusted(peer.address());
+            if (proxied || admit(address)) {
                 socket.set_option(tcp::no_delay(true), peerError);
-                std::make_shared<Session>(std::move(socket), *this, std::move(address))->start();
+                std::make_shared<Session>(std::move(socket), *this, std::move(address), proxied)->start();
             }
         }
         accept();

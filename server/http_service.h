@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <cstddef>
@@ -47,7 +48,13 @@ public:
         std::chrono::seconds keepAliveTimeout{5}; // idle between requests
         std::chrono::seconds readTimeout{10};     // the whole head of a request, then its body
         std::chrono::seconds writeTimeout{30};    // the whole answer
+        // Peers (an address, or a network as address/prefix) whose X-Forwarded-For names the
+        // caller: a reverse proxy in front of several servers. Their connections do not count
+        // against the per-address limit, as they carry many callers.
+        QStringList trustedProxies;
     };
+    // Whether `text` is an address or a network (address/prefix) for Options::trustedProxies.
+    static bool isProxyAddress(const QString& text);
     static int defaultWorkers();
     static int defaultIoThreads();
 

@@ -221,7 +221,13 @@ int main(int argc, char* argv[])
     parser.addOptions({address, port, data, threads, demo, demoUser, installer, clientVersion});
     parser.addOption(items);
     parser.addOption(database);
-    parser.addOptions({passwordFile, sessionIdle});
+    const QCommandLineOption trustedProxy(
+        QStringLiteral("trusted-proxy"),
+        QStringLiteral("A reverse proxy in front of this server (an address, or a network as address/prefix; "
+                       "repeat for several). For its requests the caller's address is the last entry of "
+                       "X-Forwarded-For; from any other peer that header is ignored."),
+        QStringLiteral("address"));
+    parser.addOptions({passwordFile, sessionIdle, trustedProxy});
     const MailOptions mail;
     parser.addOptions({mail.relay, mail.from, mail.to, mail.retryBase, mail.outbox});
     parser.process(app);
@@ -253,6 +259,12 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--data and --database exclude each other"));
     if (parser.isSet(passwordFile) && !parser.isSet(database))
         return fail(QStringLiteral("--database-password-file needs --database"));
+    options.trustedProxies = parser.values(trustedProxy);
+    for (const QString& proxy : std::as_const(options.trustedProxies)) {
+        if (!HttpService::isProxyAddress(proxy))
+            return fail(QStringLiteral("--trusted-proxy must be an address or a network such as 10.0.0.0/8, not %1")
+                            .arg(proxy));
+    }
     const double idleMinutes = parser.value(sessionIdle).toDouble(&ok);
     if (!ok || !(idleMinutes > 0) || idleMinutes > 7 * 24 * 60)
         return fail(QStringLiteral("--session-idle must be more than 0 and at most 10080 minutes"));

@@ -148,13 +148,28 @@ ServerProcess::~ServerProcess()
 
 bool ServerProcess::start(const QStringList& extraArguments)
 {
+    m_extraArguments = extraArguments;
+    return launch(0);
+}
+
+bool ServerProcess::restart()
+{
+    if (m_port <= 0 || m_process.state() != QProcess::NotRunning) {
+        m_error = QStringLiteral("restart needs a server that ran and has ended");
+        return false;
+    }
+    return launch(m_port);
+}
+
+bool ServerProcess::launch(int port)
+{
     const QString program = qEnvironmentVariable("VELMORA_SERVER_BIN");
     if (program.isEmpty()) {
         m_error = QStringLiteral("VELMORA_SERVER_BIN is not set");
         return false;
     }
-    m_process.start(program,
-                    QStringList{QStringLiteral("--port"), QStringLiteral("0")} + m_databaseArguments + extraArguments);
+    m_process.start(program, QStringList{QStringLiteral("--port"), QString::number(port)} + m_databaseArguments +
+                                 m_extraArguments);
     if (!m_process.waitForStarted(10000)) {
         m_error = m_process.errorString();
         return false;

@@ -75,6 +75,9 @@ public:
     // Starts the server with --port 0, the database options and `extraArguments`, and waits for
     // its "listening on" line. On failure returns false with the reason in errorText().
     bool start(const QStringList& extraArguments = {});
+    // After kill() or stop(): starts it again on the port it had, with the same arguments, as a
+    // proxy in front of it expects.
+    bool restart();
     // SIGTERM, then waits; true when the server ended by itself with exit code 0.
     bool stop();
     // SIGKILL, as a crash or a power cut would end it; waits until it is gone.
@@ -92,8 +95,10 @@ public:
 
 private:
     void prepare();
+    bool launch(int port);
 
     QStringList m_databaseArguments;
+    QStringList m_extraArguments;
     QProcess m_process;
     QStringList m_lines;
     QString m_error;

@@ -116,6 +116,11 @@ void TestDatabaseOption::serverExitsWithTheReason_data()
     QTest::newRow("bad url") << QStringList{"--database", "postgresql://h"} << "veritabanı adı yok";
     QTest::newRow("both kinds") << QStringList{"--data", "/tmp/x", "--database", "postgresql://h/d"}
                                 << "--data and --database exclude each other";
+    for (const char* proxy : {"proxy.example", "10.0.0.0/33", "10.0.0.1/", "2001:db8::/129"})
+        QTest::newRow(qPrintable(QStringLiteral("trusted proxy %1").arg(QLatin1String(proxy))))
+            << QStringList{"--data", nowhere.path(), "--trusted-proxy", "127.0.0.1", "--trusted-proxy", proxy}
+            << QStringLiteral("--trusted-proxy must be an address or a network such as 10.0.0.0/8, not %1")
+                   .arg(QLatin1String(proxy));
 }
 
 void TestDatabaseOption::serverExitsWithTheReason()

@@ -40,6 +40,12 @@ void runTask(QObject* context, std::function<void()> work, std::function<void()>
 // time the work step gets here.
 bool runOnUiThreadAndWait(const QPointer<QObject>& context, const std::function<void()>& f);
 
+// Runs `work` on a thread of its own and waits for it. Called on the user-interface thread, it
+// keeps the windows painting meanwhile (user input waits until the work is done), so a slow step
+// such as the connection check does not freeze them. Elsewhere it runs `work` directly. Errors of
+// `work` are raised again in the caller.
+void runOffUiThread(const std::function<void()>& work);
+
 // Waits until every task started with runTask has finished its work step (used at shutdown
 // and by tests). On the user-interface thread it keeps processing events meanwhile, so a work
 // step that waits for the user-interface thread can finish.

@@ -22,14 +22,18 @@ bool BaglantiKontrol(velmora::ServerConnection& baglanti, int mesajgoster)
 {
     constexpr int kDenemeSayisi = 11;
     baglanti.close();
-    for (int deneme = 0; deneme < kDenemeSayisi && !baglanti.isOpen(); ++deneme) {
-        try {
-            baglanti.open();
-        } catch (...) {
-            baglanti.close();
-            velmora::systemHooks().retryWait(500ms);
+    // The attempts may take seconds against a dead address: off the user-interface thread, so
+    // the windows keep painting.
+    velmora::runOffUiThread([&] {
+        for (int deneme = 0; deneme < kDenemeSayisi && !baglanti.isOpen(); ++deneme) {
+            try {
+                baglanti.open();
+            } catch (...) {
+                baglanti.close();
+                velmora::systemHooks().retryWait(500ms);
+            }
         }
-    }
+    });
     if (!baglanti.isOpen() && mesajgoster == 1)
         MesajVer(QString::fromUtf8(kBaglantiKurulamiyor), MessageKind::Error, velmora::MessageButton::OK, 0,
                  velmora::MessageButton::OK);

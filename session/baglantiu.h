@@ -24,7 +24,8 @@ MessageResult MesajVer(const QString& metin, MessageKind tip, MessageButtons dug
 inline constexpr const char* kBaglantiKurulamiyor = "Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!";
 
 // Closes the connection, then tries to open it up to 11 times, 500 ms apart. When it stays
-// closed and `mesajgoster` is 1, shows the connection failure message once. Never throws.
+// closed and `mesajgoster` is 1, shows the connection failure message once. Never throws. On the
+// user-interface thread the windows keep painting while it tries.
 bool BaglantiKontrol(velmora::ServerConnection& baglanti, int mesajgoster);
 
 // The program's settings folder (created when missing), without a trailing separator.

@@ -18,8 +18,11 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 using namespace velmora;
 using F = FixtureKullanicilari;
@@ -456,10 +459,25 @@ private slots:
     {
         QFETCH(int, mesajgoster);
         QFETCH(int, mesajSayisi);
+        // Each wait takes a little time, as a real one would; the user-interface thread's
+        // event loop keeps running meanwhile (a timer of the window ticks).
+        auto& bekleme = systemHooks().retryWait;
+        const auto sayici = bekleme;
+        bekleme = [sayici](std::chrono::milliseconds sure) {
+            sayici(sure);
+            QThread::msleep(15);
+        };
+        const auto eskiHali = qScopeGuard([&bekleme, sayici] { bekleme = sayici; });
+        int tikler = 0;
+        QTimer saat;
+        saat.setInterval(5);
+        connect(&saat, &QTimer::timeout, [&tikler] { ++tikler; });
+        saat.start();
         // Nothing listens on port 1 of loopback: every attempt is refused.
         ServerConnection baglanti(QStringLiteral("127.0.0.1"), 1);
         QVERIFY(!BaglantiKontrol(baglanti, mesajgoster));
         QCOMPARE(kayit().beklemeler, 11);
+        QVERIFY2(tikler >= 5, qPrintable(QStringLiteral("%1 ticks").arg(tikler)));
         QCOMPARE(kayit().mesajlar.size(), mesajSayisi);
         if (mesajSayisi) {
             QCOMPARE(kayit().mesajlar[0].text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));

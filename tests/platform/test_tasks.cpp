@@ -2,8 +2,10 @@
 
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 using namespace velmora;
@@ -46,6 +48,40 @@ private slots:
         waitForTaskWork();
         QTest::qWait(20);
         QVERIFY(!ran);
+    }
+
+    // On the user-interface thread a step runs elsewhere while events keep flowing; its error
+    // comes back to the caller. Off that thread it runs in place.
+    void offUiThreadStepKeepsEventsFlowing()
+    {
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start();
+        QThread* ranOn = nullptr;
+        runOffUiThread([&ranOn] {
+            ranOn = QThread::currentThread();
+            QThread::msleep(100);
+        });
+        QVERIFY(ranOn != QThread::currentThread());
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+
+        QByteArray caught;
+        try {
+            runOffUiThread([] { throw std::runtime_error("failed step"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        QCOMPARE(caught, QByteArray("failed step"));
+
+        bool inPlace = false;
+        std::thread other([&inPlace] {
+            QThread* caller = QThread::currentThread();
+            runOffUiThread([&inPlace, caller] { inPlace = QThread::currentThread() == caller; });
+        });
+        other.join();
+        QVERIFY(inPlace);
     }
 };
 

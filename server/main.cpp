@@ -354,6 +354,11 @@ int main(int argc, char* argv[])
                 !error.isEmpty())
                 return fail(error);
             say(stdout, QStringLiteral("tls: serving HTTPS only, certificate %1").arg(certificate));
+            const QFileDevice::Permissions shared = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+            if (QFile::permissions(parser.value(tlsKey)) & shared)
+                say(stderr, QStringLiteral("velmora-server: warning: other users can read the key %1; "
+                                           "make it readable by the server's user alone (chmod 600)")
+                                .arg(parser.value(tlsKey)));
         }
         SignalWatch watch(service);
         const int boundPort = service.bind(parser.value(address), portNumber);

@@ -11,10 +11,12 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -27,6 +29,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <thread>
 
 using namespace velmora::server;
 using namespace std::chrono_literals;
@@ -169,6 +172,7 @@ private slots:
     void untrustedServerIsRefused();
     void plainHttpGetsNoAnswer();
     void stalledHandshakesAreDropped();
+    void downloadRedirectsStayOnHttps();
     void badCertificateStopsTheStart_data();
     void badCertificateStopsTheStart();
 
@@ -360,6 +364,46 @@ void TestServerTls::stalledHandshakesAreDropped()
     QVERIFY2(partial.readUntilClosed(deadline, &ignored), "a stalled handshake still holds its connection");
     QVERIFY2(timer.elapsed() > 8000, "closed before the deadline");
     verifyServing();
+}
+
+void TestServerTls::downloadRedirectsStayOnHttps()
+{
+    // A web server that sends the installer's address elsewhere: to itself over https, or to
+    // plain http.
+    httplib::SSLServer web(QFile::encodeName(path("server.pem")).constData(),
+                           QFile::encodeName(path("server.key")).constData());
+    QVERIFY(web.is_valid());
+    const int port = web.bind_to_any_port("127.0.0.1");
+    QVERIFY(port > 0);
+    const std::string plain = "http://127.0.0.1:" + std::to_string(m_server->port()) + "/exe/VelmoraSetup.exe";
+    web.Get("/to-plain", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain); });
+    web.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file"); });
+    web.Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("kurulum", "text/plain"); });
+    std::thread serving([&] { web.listen_after_bind(); });
+    const auto stop = qScopeGuard([&] {
+        web.stop();
+        serving.join();
+    });
+
+    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(port);
+    QByteArray received;
+    const auto sink = [&](const char* data, qint64 size) {
+        received.append(data, size);
+        return true;
+    };
+    const velmora::HttpDownload followed =
+        velmora::httpDownload(base + QStringLiteral("/to-file"), 3s, 10s, {}, sink, {});
+    QCOMPARE(followed.status, 200);
+    QCOMPARE(received, QByteArray("kurulum"));
+
+    received.clear();
+    try {
+        velmora::httpDownload(base + QStringLiteral("/to-plain"), 3s, 10s, {}, sink, {});
+        QFAIL("the redirect to plain http was followed");
+    } catch (const velmora::RemoteError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("şifresiz")), qPrintable(e.message()));
+    }
+    QVERIFY(received.isEmpty());
 }
 
 void TestServerTls::verifyServing()

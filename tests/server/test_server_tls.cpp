@@ -19,6 +19,7 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
@@ -158,6 +159,21 @@ private:
     int m_fd = -1;
 };
 
+// Whether a TLS handshake with the server succeeds for a client that offers every protocol
+// version up to `maxVersion` and every cipher the library has, checking nothing.
+bool handshakes(int port, int maxVersion)
+{
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> context(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    SSL_CTX_set_security_level(context.get(), 0);
+    SSL_CTX_set_cipher_list(context.get(), "ALL:@SECLEVEL=0");
+    SSL_CTX_set_min_proto_version(context.get(), TLS1_VERSION);
+    SSL_CTX_set_max_proto_version(context.get(), maxVersion);
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_NONE, nullptr);
+    std::unique_ptr<BIO, decltype(&BIO_free_all)> bio(BIO_new_ssl_connect(context.get()), BIO_free_all);
+    BIO_set_conn_hostname(bio.get(), ("127.0.0.1:" + std::to_string(port)).c_str());
+    return BIO_do_handshake(bio.get()) == 1;
+}
+
 } // namespace
 
 class TestServerTls : public QObject {
@@ -170,6 +186,8 @@ private slots:
     void loginOrderAndStreamsOverTls();
     void untrustedServerIsRefused_data();
     void untrustedServerIsRefused();
+    void protocolVersions_data();
+    void protocolVersions();
     void plainHttpGetsNoAnswer();
     void stalledHandshakesAreDropped();
     void downloadRedirectsStayOnHttps();
@@ -329,6 +347,23 @@ void TestServerTls::untrustedServerIsRefused()
     // Nor does an address fetch go through.
     QVERIFY_THROWS_EXCEPTION(velmora::RemoteError,
                              velmora::httpGet(QStringLiteral("%1:%2/ip.php").arg(host).arg(m_server->port()), 3s, 3s));
+}
+
+void TestServerTls::protocolVersions_data()
+{
+    QTest::addColumn<int>("maxVersion");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("TLS 1.0") << TLS1_VERSION << false;
+    QTest::newRow("TLS 1.1") << TLS1_1_VERSION << false;
+    QTest::newRow("TLS 1.2") << TLS1_2_VERSION << true;
+    QTest::newRow("TLS 1.3") << TLS1_3_VERSION << true;
+}
+
+void TestServerTls::protocolVersions()
+{
+    QFETCH(int, maxVersion);
+    QFETCH(bool, accepted);
+    QCOMPARE(handshakes(m_server->port(), maxVersion), accepted);
 }
 
 void TestServerTls::plainHttpGetsNoAnswer()

@@ -715,11 +715,6 @@ QString HttpService::useTls(const QString& certificateFile, const QString& keyFi
     return {};
 }
 
-bool HttpService::tls() const
-{
-    return m_engine->tls.has_value();
-}
-
 HttpReply HttpService::answer(const HttpRequest& req) const
 {
     if (req.method == "GET") {

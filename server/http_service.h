@@ -69,7 +69,6 @@ public:
     // call before run(). An error text when they cannot be used, empty on success; `summary`
     // then names the certificate's subject and end of validity.
     QString useTls(const QString& certificateFile, const QString& keyFile, QString* summary = nullptr);
-    bool tls() const;
 
     // Binds to the address and port (0: any free port); returns the port, or -1 on failure.
     int bind(const QString& address, int port);

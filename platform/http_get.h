@@ -10,8 +10,8 @@
 
 namespace velmora {
 
-// GET of an http:// address with deliberate time-outs; throws RemoteError (Transport) when the
-// request fails or the answer is not 200.
+// GET of an http:// or https:// address with deliberate time-outs; throws RemoteError
+// (Transport) when the request fails or the answer is not 200.
 QByteArray httpGet(const QString& url, std::chrono::milliseconds connectTimeout, std::chrono::milliseconds readTimeout);
 
 // What a download brought: the status, the announced length (-1 when the answer had none), the
@@ -26,8 +26,9 @@ struct HttpDownload {
     QByteArray header(const char* name) const;
 };
 
-// GET of an http:// address, following redirects. The body of a 200 answer goes to `sink` piece by
-// piece (returning false stops the transfer); other answers are not handed over. `progress` gets
+// GET of an http:// or https:// address, following redirects (never from https to http). The
+// body of a 200 answer goes to `sink` piece by piece (returning false stops the transfer); other
+// answers are not handed over. `progress` gets
 // the bytes received and the announced length (0 when unknown) after every piece. Throws
 // RemoteError (Transport) when no answer came; a body that breaks off is told in `failure`.
 HttpDownload httpDownload(const QString& url, std::chrono::milliseconds connectTimeout,

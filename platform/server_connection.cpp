@@ -1,5 +1,7 @@
 #include "server_connection.h"
 
+#include "http_client.h"
+
 #include <httplib.h>
 
 #include <charconv>
@@ -15,10 +17,13 @@ constexpr size_t kStreamBufferLimit = 4 * 1024 * 1024;
 
 QString transportText(httplib::Error error)
 {
+    if (error == httplib::Error::SSLServerVerification)
+        return QStringLiteral("Sunucunun sertifikası doğrulanamadı; bağlantı kurulmadı (%1)")
+            .arg(QString::fromStdString(httplib::to_string(error)));
     return QStringLiteral("Sunucuya bağlanılamadı (%1)").arg(QString::fromStdString(httplib::to_string(error)));
 }
 
-void configure(httplib::Client& client, const ServerConnection::Timeouts& timeouts)
+void configure(httplib::ClientImpl& client, const ServerConnection::Timeouts& timeouts)
 {
     client.set_tcp_nodelay(true);
     client.set_keep_alive(true);
@@ -27,9 +32,11 @@ void configure(httplib::Client& client, const ServerConnection::Timeouts& timeou
     client.set_write_timeout(timeouts.write);
 }
 
-std::unique_ptr<httplib::Client> makeClient(const QString& host, int port, const ServerConnection::Timeouts& timeouts)
+std::unique_ptr<httplib::ClientImpl> makeClient(const QString& host, int port,
+                                                const ServerConnection::Timeouts& timeouts)
 {
-    auto client = std::make_unique<httplib::Client>(host.toStdString(), port);
+    const ServerAddress address = parseServerAddress(host);
+    auto client = makeHttpClient(address.tls, address.host, port);
     configure(*client, timeouts);
     return client;
 }

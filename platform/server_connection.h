@@ -11,7 +11,7 @@
 #include <string>
 
 namespace httplib {
-class Client;
+class ClientImpl;
 }
 
 namespace velmora {
@@ -38,6 +38,8 @@ class RemoteStream;
 
 // Host, port and context of the application server. Open checks that the server answers; calls
 // travel over one kept-alive HTTP connection until close. One thread uses a connection at a time.
+// A host given as "https://name" is reached over TLS with the server's certificate verified (see
+// makeHttpClient); "http://name" or a bare name over plain HTTP.
 class ServerConnection {
 public:
     struct Timeouts {
@@ -93,7 +95,7 @@ private:
     QString m_context = QStringLiteral("datasnap/");
     Timeouts m_timeouts;
     QString m_sessionToken;
-    std::unique_ptr<httplib::Client> m_client;
+    std::unique_ptr<httplib::ClientImpl> m_client;
 };
 
 // The bytes of a stream result. Reading blocks until the bytes have arrived; a transfer that

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,11 +18,17 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include <sys/resource.h>
 
@@ -29,9 +36,11 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -249,22 +258,39 @@ struct HttpService::Engine {
     net::io_context io;
     tcp::acceptor acceptor;
     net::steady_timer retry;
+    std::optional<net::ssl::context> tls; // set: every connection speaks TLS, nothing else
 };
 
 namespace {
 
+using PlainStream = beast::tcp_stream;
+using TlsStream = beast::ssl_stream<beast::tcp_stream>;
+
 // One connection: reads a request head within the read deadline, its body within the limit,
 // hands the request to a worker and writes the answer; kept alive, it waits idle for the next.
-class Session : public std::enable_shared_from_this<Session> {
+// Over TLS the handshake comes first and counts against the first head's deadline, so a client
+// that stays silent or stalls in the handshake holds the connection no longer than one that
+// stalls in its head.
+template <class Stream> class Session : public std::enable_shared_from_this<Session<Stream>> {
+    static constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
+
 public:
     // `proxied`: the peer is a trusted proxy, which names the caller of each request; its
     // connection is not counted against its address.
-    Session(tcp::socket&& socket, HttpService::Engine& engine, std::string address, bool proxied)
+    Session(tcp::socket&& socket, HttpService::Engine& engine, std::string address, bool proxied) requires(!kTls)
         : m_stream(std::move(socket))
         , m_engine(engine)
         , m_address(std::move(address))
         , m_proxied(proxied)
         , m_buffer(engine.options.maxHeaderBytes + 64 * 1024)
+    {
+    }
+    Session(tcp::socket&& socket, HttpService::Engine& engine, std::string address, bool proxied) requires kTls
+        : m_stream(std::move(socket), *engine.tls),
+          m_engine(engine),
+          m_address(std::move(address)),
+          m_proxied(proxied),
+          m_buffer(engine.options.maxHeaderBytes + 64 * 1024)
     {
     }
     ~Session()
@@ -277,11 +303,31 @@ public:
     {
         // The first head must be complete within the read deadline from the connection on.
         m_deadline = std::chrono::steady_clock::now() + m_engine.options.readTimeout;
-        net::dispatch(m_stream.get_executor(), [self = shared_from_this()] { self->readHead(); });
+        net::dispatch(m_stream.get_executor(), [self = this->shared_from_this()] {
+            if constexpr (kTls)
+                self->handshake();
+            else
+                self->readHead();
+        });
     }
 
 private:
+    using std::enable_shared_from_this<Session<Stream>>::shared_from_this;
+
     const HttpService::Options& options() const { return m_engine.options; }
+    beast::tcp_stream& lowest() { return beast::get_lowest_layer(m_stream); }
+
+    // A failed handshake (plain HTTP, a client that does not trust the certificate, a scanner)
+    // ends the connection without an answer: nothing is ever served unencrypted.
+    void handshake() requires kTls
+    {
+        lowest().expires_at(m_deadline);
+        m_stream.async_handshake(net::ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+            if (ec)
+                return self->close();
+            self->readHead();
+        });
+    }
 
     void newParser()
     {
@@ -298,7 +344,7 @@ private:
             readHead();
             return;
         }
-        m_stream.expires_after(options().keepAliveTimeout);
+        lowest().expires_after(options().keepAliveTimeout);
         m_stream.async_read_some(m_buffer.prepare(4096),
                                  [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                      if (ec)
@@ -312,7 +358,7 @@ private:
     void readHead()
     {
         newParser();
-        m_stream.expires_at(m_deadline);
+        lowest().expires_at(m_deadline);
         http::async_read_header(m_stream, m_buffer, *m_parser,
                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHead(ec); });
     }
@@ -334,7 +380,7 @@ private:
             return tooLarge();
         if (m_parser->is_done())
             return dispatch();
-        m_stream.expires_after(options().readTimeout);
+        lowest().expires_after(options().readTimeout);
         if (beast::iequals(m_parser->get()[http::field::expect], "100-continue")) {
             // The client waits for a go-ahead before it sends the body.
             auto go =
@@ -390,7 +436,7 @@ private:
         m_version = m_parser->get().version();
         m_parser.reset();
         // No deadline while the worker answers; the write has its own.
-        m_stream.expires_never();
+        lowest().expires_never();
         net::post(m_engine.workers, [self = shared_from_this(), req = std::move(req)] {
             HttpReply reply;
             try {
@@ -432,7 +478,7 @@ private:
         res->body().assign(reply.body.constData(), static_cast<std::size_t>(reply.body.size()));
         res->keep_alive(m_keepAlive);
         res->prepare_payload();
-        m_stream.expires_after(options().writeTimeout);
+        lowest().expires_after(options().writeTimeout);
         http::async_write(m_stream, *res, [self = shared_from_this(), res, drain](beast::error_code ec, std::size_t) {
             if (ec)
                 return self->close();
@@ -449,9 +495,9 @@ private:
     void drainThenClose()
     {
         beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
         m_buffer.consume(m_buffer.size());
-        m_stream.expires_after(options().readTimeout);
+        lowest().expires_after(options().readTimeout);
         drainSome();
     }
 
@@ -468,18 +514,29 @@ private:
 
     void closeGracefully()
     {
-        beast::error_code ignored;
-        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        close();
+        if constexpr (kTls) {
+            // close_notify tells the client the answer is complete; a client that does not answer
+            // it is given the read time at most.
+            lowest().expires_after(options().readTimeout);
+            m_stream.async_shutdown([self = shared_from_this()](beast::error_code) {
+                beast::error_code ignored;
+                self->lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+                self->close();
+            });
+        } else {
+            beast::error_code ignored;
+            lowest().socket().shutdown(tcp::socket::shutdown_send, ignored);
+            close();
+        }
     }
 
     void close()
     {
         beast::error_code ignored;
-        m_stream.socket().close(ignored);
+        lowest().socket().close(ignored);
     }
 
-    beast::tcp_stream m_stream;
+    Stream m_stream;
     HttpService::Engine& m_engine;
     std::string m_address;
     bool m_proxied = false;
@@ -515,7 +572,12 @@ void HttpService::Engine::accept()
             const bool proxied = trusted(peer.address());
             if (proxied || admit(address)) {
                 socket.set_option(tcp::no_delay(true), peerError);
-                std::make_shared<Session>(std::move(socket), *this, std::move(address), proxied)->start();
+                if (tls)
+                    std::make_shared<Session<TlsStream>>(std::move(socket), *this, std::move(address), proxied)
+                        ->start();
+                else
+                    std::make_shared<Session<PlainStream>>(std::move(socket), *this, std::move(address), proxied)
+                        ->start();
             }
         }
         accept();
@@ -578,6 +640,79 @@ bool HttpService::run()
 void HttpService::stop()
 {
     m_engine->stop();
+}
+
+namespace {
+
+// The text of the earliest OpenSSL error still queued, and the queue emptied.
+QString openSslError()
+{
+    const unsigned long code = ERR_get_error();
+    ERR_clear_error();
+    if (code == 0)
+        return QStringLiteral("unknown reason");
+    char text[256];
+    ERR_error_string_n(code, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+QDateTime certificateTime(const ASN1_TIME* time)
+{
+    std::tm parts{};
+    if (ASN1_TIME_to_tm(time, &parts) != 1)
+        return {};
+    return QDateTime(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+                     QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), Qt::UTC);
+}
+
+} // namespace
+
+QString HttpService::useTls(const QString& certificateFile, const QString& keyFile, QString* summary)
+{
+    // Unreadable files are told as such, before OpenSSL's less plain words about them.
+    for (const QString& name : {certificateFile, keyFile}) {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read %1: %2").arg(name, file.errorString());
+    }
+    ERR_clear_error();
+    net::ssl::context context(net::ssl::context::tls_server);
+    SSL_CTX* native = context.native_handle();
+    // TLS 1.2 and later only; no renegotiation (a client could make the server work for nothing
+    // with it) and no compression.
+    if (SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1)
+        return QStringLiteral("TLS 1.2 is not available: %1").arg(openSslError());
+    SSL_CTX_set_options(native, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+    // An encrypted key would make OpenSSL ask for its password on the terminal: refuse it instead.
+    SSL_CTX_set_default_passwd_cb(native, [](char*, int, int, void*) { return 0; });
+
+    if (SSL_CTX_use_certificate_chain_file(native, QFile::encodeName(certificateFile).constData()) != 1)
+        return QStringLiteral("%1 holds no PEM certificate (%2)").arg(certificateFile, openSslError());
+    if (SSL_CTX_use_PrivateKey_file(native, QFile::encodeName(keyFile).constData(), SSL_FILETYPE_PEM) != 1) {
+        const unsigned long code = ERR_peek_error();
+        if (ERR_GET_LIB(code) == ERR_LIB_X509 && ERR_GET_REASON(code) == X509_R_KEY_VALUES_MISMATCH) {
+            ERR_clear_error();
+            return QStringLiteral("the key in %1 does not belong to the certificate in %2")
+                .arg(keyFile, certificateFile);
+        }
+        return QStringLiteral("%1 holds no unencrypted PEM private key (%2)").arg(keyFile, openSslError());
+    }
+    if (SSL_CTX_check_private_key(native) != 1)
+        return QStringLiteral("the key in %1 does not belong to the certificate in %2").arg(keyFile, certificateFile);
+
+    // Every client would refuse an expired certificate; better to say so here, once.
+    X509* certificate = SSL_CTX_get0_certificate(native);
+    const QDateTime notAfter = certificateTime(X509_get0_notAfter(certificate));
+    if (X509_cmp_current_time(X509_get0_notAfter(certificate)) <= 0)
+        return QStringLiteral("the certificate in %1 expired on %2")
+            .arg(certificateFile, notAfter.toString(Qt::ISODate));
+    if (summary) {
+        char subject[512];
+        X509_NAME_oneline(X509_get_subject_name(certificate), subject, sizeof subject);
+        *summary = QStringLiteral("%1, valid until %2").arg(QString::fromUtf8(subject), notAfter.toString(Qt::ISODate));
+    }
+    m_engine->tls.emplace(std::move(context));
+    return {};
 }
 
 HttpReply HttpService::answer(const HttpRequest& req) const

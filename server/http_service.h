@@ -65,6 +65,11 @@ public:
     HttpService(const HttpService&) = delete;
     HttpService& operator=(const HttpService&) = delete;
 
+    // Serves HTTPS (TLS 1.2 or later) with this certificate chain and private key, PEM files;
+    // call before run(). An error text when they cannot be used, empty on success; `summary`
+    // then names the certificate's subject and end of validity.
+    QString useTls(const QString& certificateFile, const QString& keyFile, QString* summary = nullptr);
+
     // Binds to the address and port (0: any free port); returns the port, or -1 on failure.
     int bind(const QString& address, int port);
     // Serves until stop(); false when it could not serve.

@@ -219,6 +219,16 @@ int main(int argc, char* argv[])
                                    QStringLiteral("Stock items of the demo catalogue (default 300). Needs --demo."),
                                    QStringLiteral("count"), QStringLiteral("300"));
     parser.addOptions({address, port, data, threads, demo, demoUser, installer, clientVersion});
+    const QCommandLineOption tlsCert(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Serve HTTPS only (TLS 1.2 or later) with this certificate, a PEM file: the server's "
+                       "certificate first, then the intermediate ones. Needs --tls-key."),
+        QStringLiteral("file"));
+    const QCommandLineOption tlsKey(
+        QStringLiteral("tls-key"),
+        QStringLiteral("The certificate's private key, an unencrypted PEM file readable only by the server's user. "
+                       "Needs --tls-cert."),
+        QStringLiteral("file"));
     parser.addOption(items);
     parser.addOption(database);
     const QCommandLineOption trustedProxy(
@@ -228,6 +238,7 @@ int main(int argc, char* argv[])
                        "X-Forwarded-For; from any other peer that header is ignored."),
         QStringLiteral("address"));
     parser.addOptions({passwordFile, sessionIdle, trustedProxy});
+    parser.addOptions({tlsCert, tlsKey});
     const MailOptions mail;
     parser.addOptions({mail.relay, mail.from, mail.to, mail.retryBase, mail.outbox});
     parser.process(app);
@@ -265,6 +276,8 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("--trusted-proxy must be an address or a network such as 10.0.0.0/8, not %1")
                             .arg(proxy));
     }
+    if (parser.isSet(tlsCert) != parser.isSet(tlsKey))
+        return fail(QStringLiteral("--tls-cert and --tls-key go together"));
     const double idleMinutes = parser.value(sessionIdle).toDouble(&ok);
     if (!ok || !(idleMinutes > 0) || idleMinutes > 7 * 24 * 60)
         return fail(QStringLiteral("--session-idle must be more than 0 and at most 10080 minutes"));
@@ -335,6 +348,18 @@ int main(int argc, char* argv[])
         addHistoryMethods(methods);
 
         HttpService service(storage, methods, options);
+        if (parser.isSet(tlsCert)) {
+            QString certificate;
+            if (const QString error = service.useTls(parser.value(tlsCert), parser.value(tlsKey), &certificate);
+                !error.isEmpty())
+                return fail(error);
+            say(stdout, QStringLiteral("tls: serving HTTPS only, certificate %1").arg(certificate));
+            const QFileDevice::Permissions shared = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+            if (QFile::permissions(parser.value(tlsKey)) & shared)
+                say(stderr, QStringLiteral("velmora-server: warning: other users can read the key %1; "
+                                           "make it readable by the server's user alone (chmod 600)")
+                                .arg(parser.value(tlsKey)));
+        }
         SignalWatch watch(service);
         const int boundPort = service.bind(parser.value(address), portNumber);
         if (boundPort < 0)

@@ -128,54 +128,17 @@ void ColumnData::appendNull()
     m_nulls.push_back(true);
 }
 
-void ColumnData::appendInteger(qint64 value)
+void ColumnData::appendOtherKind(const QVariant& value)
 {
-    switch (m_type) {
-    case FieldType::Int32:
-        m_int32.push_back(static_cast<qint32>(value));
-        break;
-    case FieldType::Int64:
-        m_int64.push_back(value);
-        break;
-    case FieldType::Bool:
-        m_bool.push_back(value != 0);
-        break;
-    default:
-        appendConverted(QVariant::fromValue<qlonglong>(value));
-        break;
-    }
+    appendConverted(value);
     m_nulls.push_back(false);
 }
 
-void ColumnData::appendDouble(double value)
+void ColumnData::appendTextOfOtherKind(std::string_view utf8)
 {
-    if (m_type == FieldType::Double || m_type == FieldType::Date)
-        m_double.push_back(value);
-    else
-        appendConverted(value);
-    m_nulls.push_back(false);
-}
-
-void ColumnData::appendBool(bool value)
-{
-    if (m_type == FieldType::Bool)
-        m_bool.push_back(value);
-    else
-        appendConverted(value);
-    m_nulls.push_back(false);
-}
-
-void ColumnData::appendText(std::string_view utf8)
-{
-    if (m_type != FieldType::Text) {
-        appendValue(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-        return;
-    }
-    if (m_text.size() + utf8.size() > std::numeric_limits<quint32>::max())
+    if (m_type == FieldType::Text)
         throw std::length_error("ColumnData: text column over 4 GiB");
-    m_text.insert(m_text.end(), utf8.begin(), utf8.end());
-    m_textEnds.push_back(static_cast<quint32>(m_text.size()));
-    m_nulls.push_back(false);
+    appendValue(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 void ColumnData::appendBlob(QByteArray bytes)

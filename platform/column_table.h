@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
     // The cell as a value of the column's type; a null cell gives an invalid QVariant.
     QVariant value(qsizetype row) const;
 
+    // The appends of a cell of the column's own kind are inline: a decoder calls them per cell.
     void appendNull();
     void appendInteger(qint64 value);
     void appendDouble(double value);
@@ -53,6 +55,8 @@ public:
 private:
     qsizetype textStart(qsizetype row) const { return row == 0 ? 0 : m_textEnds[row - 1]; }
     void appendConverted(const QVariant& value); // appends to the typed array only
+    void appendOtherKind(const QVariant& value); // a value not of the column's kind, not null
+    void appendTextOfOtherKind(std::string_view utf8);
 
     FieldType m_type;
     std::vector<bool> m_nulls;
@@ -64,6 +68,44 @@ private:
     std::vector<quint32> m_textEnds;
     std::vector<QByteArray> m_blobs;
 };
+
+inline void ColumnData::appendInteger(qint64 value)
+{
+    if (m_type == FieldType::Int32)
+        m_int32.push_back(static_cast<qint32>(value));
+    else if (m_type == FieldType::Int64)
+        m_int64.push_back(value);
+    else if (m_type == FieldType::Bool)
+        m_bool.push_back(value != 0);
+    else
+        return appendOtherKind(QVariant::fromValue<qlonglong>(value));
+    m_nulls.push_back(false);
+}
+
+inline void ColumnData::appendDouble(double value)
+{
+    if (m_type != FieldType::Double && m_type != FieldType::Date)
+        return appendOtherKind(value);
+    m_double.push_back(value);
+    m_nulls.push_back(false);
+}
+
+inline void ColumnData::appendBool(bool value)
+{
+    if (m_type != FieldType::Bool)
+        return appendOtherKind(value);
+    m_bool.push_back(value);
+    m_nulls.push_back(false);
+}
+
+inline void ColumnData::appendText(std::string_view utf8)
+{
+    if (m_type != FieldType::Text || m_text.size() + utf8.size() > std::numeric_limits<quint32>::max())
+        return appendTextOfOtherKind(utf8);
+    m_text.insert(m_text.end(), utf8.begin(), utf8.end());
+    m_textEnds.push_back(static_cast<quint32>(m_text.size()));
+    m_nulls.push_back(false);
+}
 
 // A table of typed columns: what a decoded table answer and a data set hold.
 struct ColumnTable {

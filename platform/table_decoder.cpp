@@ -82,9 +82,9 @@ qint64 readWhole(od::value& cell, const Column& column, bool is32)
 }
 
 // A text cell: copied straight from the answer when it has no escapes, else unescaped once.
-void readText(od::value& cell, const Column& column, ColumnData& target)
+// `token` is the cell's raw token, up to the next structural character.
+void readText(od::value& cell, std::string_view token, const Column& column, ColumnData& target)
 {
-    std::string_view token = cell.raw_json_token();
     while (!token.empty() &&
            (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
         token.remove_suffix(1);
@@ -134,7 +134,7 @@ bool readPlain(od::value& cell, const Column& column, ColumnData& target)
         const std::string_view token = cell.raw_json_token();
         if (token.empty() || token.front() != '"')
             return false;
-        readText(cell, column, target);
+        readText(cell, token, column, target);
         return true;
     }
     case FieldType::Blob:
@@ -173,7 +173,7 @@ void readCell(od::value cell, const Column& column, ColumnData& target)
         return;
     }
     case FieldType::Text:
-        readText(cell, column, target);
+        readText(cell, cell.raw_json_token(), column, target);
         return;
     case FieldType::Blob: {
         std::string_view text;
@@ -207,16 +207,39 @@ QVector<Column> readColumns(od::array columns)
     return result;
 }
 
-void readRows(od::array rows, ColumnTable& table)
+// Where a value starts in the answer; null when the reader cannot tell.
+const char* startOf(simdjson::simdjson_result<od::value>& value)
+{
+    const char* at = nullptr;
+    return value.current_location().get(at) == simdjson::SUCCESS ? at : nullptr;
+}
+
+// `end` is the end of the answer's bytes: the first rows' length tells how many rows the rest holds.
+void readRows(od::array rows, ColumnTable& table, const char* end)
 {
     const QVector<Column>& columns = table.columns;
     const int columnCount = static_cast<int>(columns.size());
-    // One quick pass over the structure sizes every column's array once.
-    size_t expected = 0;
-    checkJson(rows.count_elements().get(expected));
     for (ColumnData& column : table.data)
-        column.reserve(table.rows + static_cast<qsizetype>(expected));
+        column.reserve(table.rows + static_cast<qsizetype>(kSampleRows));
+    qsizetype read = 0;
+    const char* first = nullptr;
     for (auto rowValue : rows) {
+        if (read == 0) {
+            first = startOf(rowValue);
+        } else if (static_cast<size_t>(read) == kSampleRows && first != nullptr) {
+            // Size every column once for the rows to come, and each text buffer for as much text
+            // as the first rows hold, an eighth more for safety.
+            const char* here = startOf(rowValue);
+            if (here != nullptr && here > first && end > here) {
+                const auto perRow = static_cast<size_t>(here - first) / kSampleRows + 1;
+                const auto expected = static_cast<size_t>(read) + static_cast<size_t>(end - here) / perRow;
+                const auto rowsToHold = static_cast<qsizetype>(expected * 9 / 8);
+                for (ColumnData& column : table.data) {
+                    column.reserve(table.rows + rowsToHold - read);
+                    column.reserveText(column.textBytes() / kSampleRows * static_cast<size_t>(rowsToHold));
+                }
+            }
+        }
         od::array row;
         check(rowValue.get_array().get(row), QStringLiteral("tablo satırı"), "dizi");
         int count = 0;
@@ -230,17 +253,13 @@ void readRows(od::array rows, ColumnTable& table)
         if (count != columnCount)
             fail(QStringLiteral("satırda %1 yerine %2 hücre var").arg(columnCount).arg(count));
         ++table.rows;
-        // The first rows tell how much text a column holds: size its buffer once for all.
-        if (static_cast<size_t>(table.rows) == kSampleRows && expected > 2 * kSampleRows) {
-            for (ColumnData& column : table.data)
-                column.reserveText(column.textBytes() / kSampleRows * expected * 9 / 8);
-        }
+        ++read;
     }
 }
 
 // The columns come before the rows as the server writes them; rows that come first are kept as
 // text and read once the column types are known.
-ColumnTable readTable(od::value value)
+ColumnTable readTable(od::value value, const char* end)
 {
     od::object object;
     check(value.get_object().get(object), QStringLiteral("tablo"), "nesne");
@@ -270,7 +289,7 @@ ColumnTable readTable(od::value value)
                 rowsFirst.assign(raw);
                 continue;
             }
-            readRows(rows, table);
+            readRows(rows, table, end);
         }
     }
     if (!hasColumns)
@@ -284,7 +303,7 @@ ColumnTable readTable(od::value value)
         checkJson(parser.iterate(rowsFirst.data(), rowsFirst.size(), rowsFirst.capacity()).get(document));
         od::array rows;
         check(document.get_array().get(rows), QStringLiteral("tablo satırları"), "dizi");
-        readRows(rows, table);
+        readRows(rows, table, rowsFirst.data() + rowsFirst.size());
     }
     for (ColumnData& column : table.data)
         column.squeeze();
@@ -320,10 +339,10 @@ std::string& padForDecoding(std::string& body)
 ColumnTable decodeColumnTable(std::string&& json)
 {
     std::string body = std::move(padForDecoding(json));
-    return withDocument(body.data(), body.size(), body.capacity(), [](od::document& document) {
+    return withDocument(body.data(), body.size(), body.capacity(), [&](od::document& document) {
         od::value value;
         checkJson(document.get_value().get(value));
-        return readTable(value);
+        return readTable(value, body.data() + body.size());
     });
 }
 
@@ -342,7 +361,7 @@ TableAnswer decodeTableAnswer(std::string&& body)
             od::value value;
             checkJson(field.value().get(value));
             if (key == "result") {
-                table = readTable(value);
+                table = readTable(value, bytes.data() + bytes.size());
                 hasResult = true;
             } else if (key == "outputs") {
                 od::array outputs;

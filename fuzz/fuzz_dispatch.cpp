@@ -2,13 +2,14 @@
 // The first byte chooses the method of the catalogue, the second the session the call carries
 // (the dealer's, the representative's, none or an unknown one); the rest is the request body.
 // Besides the sanitizers it checks that the server never fails (500) and that every answer is one
-// the client can read. The database is put back to its first state every few thousand calls and
-// whenever a call ends a demo session, so it does not grow without bound.
+// the client can read. The database is put back to its first state every few thousand calls, and
+// a demo session that a call ends is opened again: the state does not grow without bound.
 #include "server_fixture.h"
 
 #include "platform/server_connection.h"
 #include "platform/wire_codec.h"
 #include "records/yontem_katalogu.h"
+#include "server/access_rule.h"
 #include "server/demo_catalogue.h"
 #include "server/demo_data.h"
 #include "server/history_methods.h"
@@ -43,6 +44,7 @@ struct DemoSession {
     DemoUser user;
     QString computerId;
     QByteArray token;
+    qint32 userNo = 0;
 };
 
 class Server {
@@ -60,7 +62,7 @@ public:
         fillDemoOrders(*m_storage);
         for (DemoSession& session : m_sessions) {
             registerDemoComputer(*m_storage, session.user, session.computerId);
-            session.token = logIn(session);
+            logIn(session);
         }
         // The first state, sessions included, as files.
         close();
@@ -93,6 +95,14 @@ public:
         m_calls = 0;
     }
 
+    // A new session for a demo user whose session a call ended (the logout), without the
+    // password check that OturumAc did once.
+    void reopen(int i)
+    {
+        DemoSession& session = m_sessions[i];
+        session.token = sessions::open(*m_storage, session.userNo, session.computerId, kAddress).toUtf8();
+    }
+
     // Counts a call; restores the first state after a number of them.
     void called()
     {
@@ -115,7 +125,7 @@ private:
         m_storage.reset();
     }
 
-    QByteArray logIn(const DemoSession& session)
+    void logIn(DemoSession& session)
     {
         const DemoCredentials login = demoCredentials(session.user);
         HttpRequest request;
@@ -126,10 +136,11 @@ private:
         const HttpReply reply = answer(request);
         if (reply.status != 200)
             fuzz::fail(QStringLiteral("the demo login failed: %1").arg(QString::fromUtf8(reply.body)));
-        const QByteArray token = wire::decodeAnswer(reply.body).outputs.at(0).toString().toUtf8();
-        if (token.isEmpty())
+        const CallAnswer opened = wire::decodeAnswer(reply.body);
+        session.token = opened.outputs.at(0).toString().toUtf8();
+        session.userNo = opened.result[QLatin1String("fields")][QLatin1String("FSirano")].toInt();
+        if (session.token.isEmpty() || session.userNo <= 0)
             fuzz::fail(QStringLiteral("the demo login gave no session"));
-        return token;
     }
 
     QString m_folder;
@@ -236,8 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkReadable(method, reply);
 
     if (sessionChoice < 2 && reply.status == 401)
-        demo->restore(); // the call ended its demo session
-    else
-        demo->called();
+        demo->reopen(sessionChoice); // the call ended its demo session
+    demo->called();
     return 0;
 }

@@ -155,30 +155,34 @@ private:
 
 Server* demo = nullptr;
 
-// With VELMORA_FUZZ_REPORT set, the answers by method and status class are printed at exit: which
+// With VELMORA_FUZZ_REPORT set, the answers by method and status are printed at exit: which
 // methods the inputs reached beyond the parameter and session checks.
-std::vector<std::array<int, 6>> answers;
+struct Answers {
+    int ok = 0, badRequest = 0, unauthorized = 0, other = 0;
+};
+std::vector<Answers> answers;
 
 void printAnswers()
 {
     std::fprintf(stderr, "%-22s %6s %6s %6s %6s\n", "method", "2xx", "400", "401", "other");
     for (qsizetype i = 0; i < uzakYontemler().size(); ++i) {
-        const auto& n = answers[static_cast<size_t>(i)];
-        std::fprintf(stderr, "%-22s %6d %6d %6d %6d\n", uzakYontemler()[i].ad, n[2], n[4], n[5], n[3]);
+        const Answers& n = answers[static_cast<size_t>(i)];
+        std::fprintf(stderr, "%-22s %6d %6d %6d %6d\n", uzakYontemler()[i].ad, n.ok, n.badRequest, n.unauthorized,
+                     n.other);
     }
 }
 
 void count(qsizetype method, int status)
 {
-    auto& n = answers[static_cast<size_t>(method)];
-    if (status == 400)
-        ++n[4];
+    Answers& n = answers[static_cast<size_t>(method)];
+    if (status >= 200 && status < 300)
+        ++n.ok;
+    else if (status == 400)
+        ++n.badRequest;
     else if (status == 401)
-        ++n[5];
-    else if (status >= 200 && status < 300)
-        ++n[2];
+        ++n.unauthorized;
     else
-        ++n[3];
+        ++n.other;
 }
 
 // The answer must be one the client reads: a table, a record or value with its outputs, a stream

@@ -1,5 +1,7 @@
 #include "http_service.h"
 
+#include "http_request_reader.h"
+
 #include "method_table.h"
 #include "server_log.h"
 #include "storage.h"
@@ -86,13 +88,16 @@ beast::string_view view(const QByteArray& bytes)
     return beast::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-// The caller's address; a v4 address mapped into v6 is given in its v4 form.
+} // namespace
+
 std::string addressText(const net::ip::address& address)
 {
     if (address.is_v6() && address.to_v6().is_v4_mapped())
         return net::ip::make_address_v4(net::ip::v4_mapped, address.to_v6()).to_string();
     return address.to_string();
 }
+
+namespace {
 
 // A trusted proxy's network, in the v6 form (a v4 network as a mapped one).
 struct ProxyNetwork {
@@ -163,6 +168,37 @@ std::string forwardedAddress(const http::request<http::string_body>& message, co
 }
 
 } // namespace
+
+void limitRequestParser(RequestParser& parser, const HttpService::Options& options)
+{
+    parser.header_limit(static_cast<std::uint32_t>(options.maxHeaderBytes));
+    parser.body_limit(options.maxBodyBytes);
+}
+
+HttpRequest requestHead(const RequestParser& parser, const std::string& remoteAddress)
+{
+    const auto& message = parser.get();
+    HttpRequest req;
+    req.method = QByteArray(message.method_string().data(), static_cast<qsizetype>(message.method_string().size()));
+    QByteArray target(message.target().data(), static_cast<qsizetype>(message.target().size()));
+    const qsizetype query = target.indexOf('?');
+    if (query >= 0)
+        target.truncate(query);
+    req.path = QByteArray::fromPercentEncoding(target);
+    req.remoteAddress = QString::fromStdString(remoteAddress);
+    for (const auto& field : message)
+        req.headers.append({QByteArray(field.name_string().data(), static_cast<qsizetype>(field.name_string().size())),
+                            QByteArray(field.value().data(), static_cast<qsizetype>(field.value().size()))});
+    return req;
+}
+
+HttpRequest requestWithBody(RequestParser& parser, const std::string& remoteAddress)
+{
+    HttpRequest req = requestHead(parser, remoteAddress);
+    const std::string& body = parser.get().body();
+    req.body = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
+    return req;
+}
 
 bool HttpService::isProxyAddress(const QString& text)
 {
@@ -332,8 +368,7 @@ private:
     void newParser()
     {
         m_parser.emplace();
-        m_parser->header_limit(static_cast<std::uint32_t>(options().maxHeaderBytes));
-        m_parser->body_limit(options().maxBodyBytes);
+        limitRequestParser(*m_parser, options());
     }
 
     // Kept alive: waits up to the idle time for the first byte of the next request.
@@ -409,29 +444,9 @@ private:
         dispatch();
     }
 
-    HttpRequest request() const
-    {
-        const auto& message = m_parser->get();
-        HttpRequest req;
-        req.method = QByteArray(message.method_string().data(), static_cast<qsizetype>(message.method_string().size()));
-        QByteArray target(message.target().data(), static_cast<qsizetype>(message.target().size()));
-        const qsizetype query = target.indexOf('?');
-        if (query >= 0)
-            target.truncate(query);
-        req.path = QByteArray::fromPercentEncoding(target);
-        req.remoteAddress = QString::fromStdString(m_proxied ? forwardedAddress(message, m_address) : m_address);
-        for (const auto& field : message)
-            req.headers.append(
-                {QByteArray(field.name_string().data(), static_cast<qsizetype>(field.name_string().size())),
-                 QByteArray(field.value().data(), static_cast<qsizetype>(field.value().size()))});
-        return req;
-    }
-
     void dispatch()
     {
-        HttpRequest req = request();
-        std::string& body = m_parser->get().body();
-        req.body = QByteArray(body.data(), static_cast<qsizetype>(body.size()));
+        HttpRequest req = requestWithBody(*m_parser, caller());
         m_keepAlive = m_parser->get().keep_alive();
         m_version = m_parser->get().version();
         m_parser.reset();
@@ -450,12 +465,15 @@ private:
         });
     }
 
+    // The caller of the request whose head is read: behind a trusted proxy the one it names.
+    std::string caller() const { return m_proxied ? forwardedAddress(m_parser->get(), m_address) : m_address; }
+
     void refuse(int status, const QString& errorClass, const QString& message)
     {
         HttpRequest req;
         req.remoteAddress = QString::fromStdString(m_address);
         if (m_parser && m_parser->is_header_done())
-            req = request();
+            req = requestHead(*m_parser, caller());
         m_keepAlive = false;
         if (m_parser && m_parser->is_header_done())
             m_version = m_parser->get().version();
@@ -541,7 +559,7 @@ private:
     std::string m_address;
     bool m_proxied = false;
     beast::flat_buffer m_buffer;
-    std::optional<http::request_parser<http::string_body>> m_parser;
+    std::optional<RequestParser> m_parser;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_keepAlive = false;
     unsigned m_version = 11;

@@ -570,6 +570,7 @@ MethodAnswer SiparisKaydet(const CallContext& call)
                      {QStringLiteral("W%1").arg(order, 6, 10, QLatin1Char('0')), order});
         int position = 0;
         for (const QVariantList& l : selected) {
+            // A line without a giver keeps NULL; as read, the NULL would be written as an empty text.
             const double net = IkiHaneYuvarla(l.at(4).toDouble() * l.at(11).toDouble());
             Storage::run(db,
                          QStringLiteral("INSERT INTO siparis_satirlari (IDNO, SATIRNO, STOKNO, SEPETSIRANO, BARKOD,"
@@ -577,7 +578,7 @@ MethodAnswer SiparisKaydet(const CallContext& call)
                                         " NETTUTAR, VERENSIRANO, VERILISTARIHI)"
                                         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {order, ++position, l.at(1), l.at(0), l.at(2), l.at(3), l.at(4), l.at(5), l.at(6), l.at(7),
-                          l.at(8), l.at(9), l.at(10), l.at(11), net, l.at(12), l.at(13)});
+                          l.at(8), l.at(9), l.at(10), l.at(11), net, orNull(l.at(12).toInt()), l.at(13)});
             Storage::run(db, QStringLiteral("DELETE FROM sepet WHERE SIRANO = ?"), {l.at(0)});
         }
         return true;

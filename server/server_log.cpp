@@ -1,9 +1,21 @@
 #include "server_log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
 namespace velmora::server {
+
+namespace {
+
+std::atomic<LogWriter> logWriter{nullptr};
+
+} // namespace
+
+void setLogWriter(LogWriter writer)
+{
+    logWriter.store(writer);
+}
 
 QString escapedForLog(const QString& text)
 {
@@ -32,6 +44,10 @@ void writeLogLine(const QString& line)
     static std::mutex mutex;
     const QByteArray bytes = (escapedForLog(line) + QLatin1Char('\n')).toUtf8();
     const std::lock_guard lock(mutex);
+    if (const LogWriter writer = logWriter.load()) {
+        writer(bytes);
+        return;
+    }
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }

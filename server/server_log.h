@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace velmora::server {
@@ -10,5 +11,10 @@ QString escapedForLog(const QString& text);
 
 // Writes one line to the server's log (standard error), escaping control characters in it.
 void writeLogLine(const QString& line);
+
+// Sends the log's lines (escaped, each with its line feed) to `writer` instead of standard error;
+// nullptr goes back to standard error. The fuzz targets keep the log out of their output this way.
+using LogWriter = void (*)(const QByteArray& line);
+void setLogWriter(LogWriter writer);
 
 } // namespace velmora::server

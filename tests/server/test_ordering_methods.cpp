@@ -51,6 +51,7 @@ private slots:
     void basketBelongsToOneCustomer();
     void orderTakesTheSelectedLinesOnce();
     void orderRefusesUnknownChoices();
+    void orderTakesLinesWithoutGiver();
     void deliveryAndCargoLists();
     void demoCatalogue();
 
@@ -729,6 +730,24 @@ void TestOrderingMethods::orderRefusesUnknownChoices()
     QVERIFY(representative.SiparisKaydet(kopyasi(m_representative), m_accountA, 3, 1, {}, 0, m_ambar));
     QCOMPARE(query(QStringLiteral("SELECT VERENSIRANO FROM siparisler")).value(0).value(0).toInt(),
              m_representative.FSirano);
+}
+
+// Lines of the demo data and of older databases name no giver; they are ordered all the same.
+void TestOrderingMethods::orderTakesLinesWithoutGiver()
+{
+    TServerMethods1Client proxy(*m_connection);
+    QCOMPARE(proxy.SepetEkle2(kopyasi(m_dealerA), m_accountA, m_balata, "", "", 4, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+    QCOMPARE(proxy.SepetEkle2(kopyasi(m_dealerA), m_accountA, m_filtre, "", "", 1, 0, 0, 0, 0, 0, 0, 0, 0), 1);
+    m_storage->write([&](QSqlDatabase& db) {
+        Storage::run(db, QStringLiteral("UPDATE sepet SET VERENSIRANO = NULL WHERE STOKNO = ?"), {m_balata});
+    });
+    QVERIFY(proxy.SiparisKaydet(kopyasi(m_dealerA), m_accountA, 7, m_cargoKind, {}, 0, m_yurtici));
+    const auto lines = query(QStringLiteral("SELECT STOKNO, VERENSIRANO FROM siparis_satirlari ORDER BY SATIRNO"));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).at(0).toInt(), m_balata);
+    QVERIFY(lines.at(0).at(1).isNull());
+    QCOMPARE(lines.at(1).at(1).toInt(), m_dealerA.FSirano);
+    QCOMPARE(proxy.SepetVer2(m_accountA)->rows.size(), 0);
 }
 
 void TestOrderingMethods::deliveryAndCargoLists()

@@ -1,6 +1,10 @@
 #include "column_table.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -17,6 +21,65 @@ template <class T> size_t bytesOf(const std::vector<T>& v)
     return v.capacity() * sizeof(T);
 }
 } // namespace
+
+void NullBits::set(qsizetype row, bool null)
+{
+    const quint64 bit = quint64(1) << (row & 63);
+    quint64& word = m_words[static_cast<size_t>(row) >> 6];
+    word = null ? word | bit : word & ~bit;
+}
+
+void NullBits::erase(qsizetype row)
+{
+    for (qsizetype r = row; r + 1 < m_size; ++r)
+        set(r, (*this)[r + 1]);
+    pop_back();
+}
+
+void NullBits::release()
+{
+    freeVector(m_words);
+    m_size = 0;
+}
+
+void TextBytes::replace(size_t at, size_t length, std::string_view bytes)
+{
+    const size_t tail = m_size - at - length;
+    if (bytes.size() > length)
+        reserve(m_size + bytes.size() - length);
+    if (tail != 0)
+        std::memmove(m_data.get() + at + bytes.size(), m_data.get() + at + length, tail);
+    if (!bytes.empty())
+        std::memcpy(m_data.get() + at, bytes.data(), bytes.size());
+    m_size = m_size - length + bytes.size();
+}
+
+void TextBytes::grow(size_t needed)
+{
+    reallocate(std::max(needed, m_capacity + m_capacity / 2 + 64));
+}
+
+void TextBytes::reallocate(size_t capacity)
+{
+    // realloc: a shrink stays in place, a growth often does.
+    if (capacity == 0) {
+        m_data.reset();
+    } else {
+        void* moved = std::realloc(m_data.get(), capacity);
+        if (moved == nullptr)
+            throw std::bad_alloc();
+        (void)m_data.release();
+        m_data.reset(static_cast<char*>(moved));
+    }
+    m_capacity = capacity;
+}
+
+void TextBytes::release()
+{
+    m_data.reset();
+    m_size = 0;
+    m_capacity = 0;
+}
 
 ColumnData::ColumnData(FieldType type)
     : m_type(type)
@@ -134,10 +197,15 @@ void ColumnData::appendOtherKind(const QVariant& value)
     m_nulls.push_back(false);
 }
 
+void ColumnData::failTextTooLong()
+{
+    throw std::length_error("ColumnData: text column over 4 GiB");
+}
+
 void ColumnData::appendTextOfOtherKind(std::string_view utf8)
 {
     if (m_type == FieldType::Text)
-        throw std::length_error("ColumnData: text column over 4 GiB");
+        failTextTooLong();
     appendValue(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
@@ -213,8 +281,8 @@ void ColumnData::appendConverted(const QVariant& value)
     case FieldType::Text: {
         const QByteArray bytes = value.isNull() ? QByteArray() : value.toString().toUtf8();
         if (m_text.size() + bytes.size() > std::numeric_limits<quint32>::max())
-            throw std::length_error("ColumnData: text column over 4 GiB");
-        m_text.insert(m_text.end(), bytes.begin(), bytes.end());
+            failTextTooLong();
+        m_text.append({bytes.constData(), static_cast<size_t>(bytes.size())});
         m_textEnds.push_back(static_cast<quint32>(m_text.size()));
         break;
     }
@@ -231,7 +299,7 @@ void ColumnData::setValue(qsizetype row, const QVariant& value)
     const qsizetype last = size() - 1;
     if (row == last)
         return;
-    m_nulls[row] = m_nulls[last];
+    m_nulls.set(row, m_nulls[last]);
     m_nulls.pop_back();
     switch (m_type) {
     case FieldType::Int32:
@@ -257,16 +325,12 @@ void ColumnData::setValue(qsizetype row, const QVariant& value)
         break;
     case FieldType::Text: {
         const std::string fresh(utf8(last));
-        m_text.resize(m_text.size() - fresh.size());
+        m_text.truncate(m_text.size() - fresh.size());
         m_textEnds.pop_back();
         const qsizetype start = textStart(row);
         const qsizetype oldLength = m_textEnds[row] - start;
         const qsizetype grow = static_cast<qsizetype>(fresh.size()) - oldLength;
-        if (grow > 0)
-            m_text.insert(m_text.begin() + start + oldLength, static_cast<size_t>(grow), '\0');
-        else if (grow < 0)
-            m_text.erase(m_text.begin() + start + oldLength + grow, m_text.begin() + start + oldLength);
-        std::copy(fresh.begin(), fresh.end(), m_text.begin() + start);
+        m_text.replace(static_cast<size_t>(start), static_cast<size_t>(oldLength), fresh);
         for (size_t r = static_cast<size_t>(row); r < m_textEnds.size(); ++r)
             m_textEnds[r] = static_cast<quint32>(m_textEnds[r] + grow);
         break;
@@ -276,7 +340,7 @@ void ColumnData::setValue(qsizetype row, const QVariant& value)
 
 void ColumnData::removeAt(qsizetype row)
 {
-    m_nulls.erase(m_nulls.begin() + row);
+    m_nulls.erase(row);
     switch (m_type) {
     case FieldType::Int32:
         m_int32.erase(m_int32.begin() + row);
@@ -297,7 +361,7 @@ void ColumnData::removeAt(qsizetype row)
     case FieldType::Text: {
         const qsizetype start = textStart(row);
         const quint32 length = static_cast<quint32>(m_textEnds[row] - start);
-        m_text.erase(m_text.begin() + start, m_text.begin() + m_textEnds[row]);
+        m_text.replace(static_cast<size_t>(start), length, {});
         m_textEnds.erase(m_textEnds.begin() + row);
         for (size_t r = static_cast<size_t>(row); r < m_textEnds.size(); ++r)
             m_textEnds[r] -= length;
@@ -344,32 +408,34 @@ void ColumnData::squeeze()
         if (v.capacity() - v.size() > v.size() / 8) // a copy for less than an eighth is not worth it
             v.shrink_to_fit();
     };
-    squeeze(m_nulls);
+    if (m_nulls.worthSqueezing())
+        m_nulls.shrink_to_fit();
     squeeze(m_int32);
     squeeze(m_int64);
     squeeze(m_double);
     squeeze(m_bool);
-    squeeze(m_text);
+    if (m_text.worthSqueezing())
+        m_text.shrink_to_fit();
     squeeze(m_textEnds);
     squeeze(m_blobs);
 }
 
 void ColumnData::release()
 {
-    freeVector(m_nulls);
+    m_nulls.release();
     freeVector(m_int32);
     freeVector(m_int64);
     freeVector(m_double);
     freeVector(m_bool);
-    freeVector(m_text);
+    m_text.release();
     freeVector(m_textEnds);
     freeVector(m_blobs);
 }
 
 size_t ColumnData::memoryBytes() const
 {
-    size_t bytes = m_nulls.capacity() / 8 + bytesOf(m_int32) + bytesOf(m_int64) + bytesOf(m_double) + bytesOf(m_bool) +
-                   bytesOf(m_text) + bytesOf(m_textEnds) + bytesOf(m_blobs);
+    size_t bytes = m_nulls.memoryBytes() + bytesOf(m_int32) + bytesOf(m_int64) + bytesOf(m_double) + bytesOf(m_bool) +
+                   m_text.capacity() + bytesOf(m_textEnds) + bytesOf(m_blobs);
     for (const QByteArray& blob : m_blobs)
         bytes += static_cast<size_t>(blob.capacity());
     return bytes;

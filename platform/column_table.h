@@ -7,11 +7,93 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace velmora {
+
+// A bit per cell, set for a null; appending a cell that is not null only counts it.
+class NullBits {
+public:
+    qsizetype size() const { return m_size; }
+    bool operator[](qsizetype row) const { return (m_words[static_cast<size_t>(row) >> 6] >> (row & 63)) & 1U; }
+    void set(qsizetype row, bool null);
+    void push_back(bool null)
+    {
+        if ((m_size & 63) == 0)
+            m_words.push_back(0);
+        if (null)
+            m_words.back() |= quint64(1) << (m_size & 63);
+        ++m_size;
+    }
+    void pop_back()
+    {
+        set(--m_size, false);
+        if ((m_size & 63) == 0)
+            m_words.pop_back();
+    }
+    void erase(qsizetype row); // the bits after `row` move down one
+    void reserve(qsizetype rows) { m_words.reserve(static_cast<size_t>(rows + 63) / 64); }
+    void shrink_to_fit() { m_words.shrink_to_fit(); }
+    size_t memoryBytes() const { return m_words.capacity() * sizeof(quint64); }
+    bool worthSqueezing() const { return m_words.capacity() - m_words.size() > m_words.size() / 8; }
+    void release();
+
+private:
+    std::vector<quint64> m_words;
+    qsizetype m_size = 0;
+};
+
+// The UTF-8 bytes of a text column, one cell after another; grows without zero-filling.
+class TextBytes {
+public:
+    const char* data() const { return m_data.get(); }
+    char* data() { return m_data.get(); }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    void append(std::string_view bytes)
+    {
+        if (m_capacity - m_size < bytes.size())
+            grow(m_size + bytes.size());
+        if (!bytes.empty())
+            std::memcpy(m_data.get() + m_size, bytes.data(), bytes.size());
+        m_size += bytes.size();
+    }
+    // Replaces `length` bytes at `at` with `bytes`, moving what follows.
+    void replace(size_t at, size_t length, std::string_view bytes);
+    void truncate(size_t size) { m_size = size; }
+    // Room for `bytes` more after the end; `commit` then counts what was written there.
+    char* space(size_t bytes)
+    {
+        if (m_capacity - m_size < bytes)
+            grow(m_size + bytes);
+        return m_data.get() + m_size;
+    }
+    void commit(size_t bytes) { m_size += bytes; }
+    void reserve(size_t bytes)
+    {
+        if (bytes > m_capacity)
+            reallocate(bytes);
+    }
+    void shrink_to_fit() { reallocate(m_size); }
+    bool worthSqueezing() const { return m_capacity - m_size > m_size / 8; }
+    void release();
+
+private:
+    void grow(size_t needed);
+    void reallocate(size_t capacity);
+
+    struct Free {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<char, Free> m_data; // malloc'ed, so that it can be resized in place
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 // One column of a table held as one typed array: 32- and 64-bit integers, doubles (dates as day
 // numbers), Booleans, texts as UTF-8 in one buffer with an end offset per cell, blobs apart; and
@@ -21,7 +103,7 @@ public:
     explicit ColumnData(FieldType type = FieldType::Text);
 
     FieldType type() const { return m_type; }
-    qsizetype size() const { return static_cast<qsizetype>(m_nulls.size()); }
+    qsizetype size() const { return m_nulls.size(); }
 
     bool isNull(qsizetype row) const { return m_nulls[row]; }
     qint64 integer(qsizetype row) const; // whole-number and Boolean columns; others truncate
@@ -40,6 +122,10 @@ public:
     void appendBool(bool value);
     void appendText(std::string_view utf8);
     void appendBlob(QByteArray bytes);
+    // A text cell written in place: room for up to `bytes` at the end of the text buffer, then
+    // the cell's length once its bytes are there. Text columns only.
+    char* textSpace(size_t bytes);
+    void commitText(size_t bytes);
     // A value of any kind, converted to the column's type; one that does not convert is null.
     void appendValue(const QVariant& value);
     void setValue(qsizetype row, const QVariant& value);
@@ -57,14 +143,15 @@ private:
     void appendConverted(const QVariant& value); // appends to the typed array only
     void appendOtherKind(const QVariant& value); // a value not of the column's kind, not null
     void appendTextOfOtherKind(std::string_view utf8);
+    [[noreturn]] static void failTextTooLong(); // a text column holds up to 4 GiB
 
     FieldType m_type;
-    std::vector<bool> m_nulls;
+    NullBits m_nulls;
     std::vector<qint32> m_int32;
     std::vector<qint64> m_int64;  // Int64
     std::vector<double> m_double; // Double and Date
     std::vector<quint8> m_bool;
-    std::vector<char> m_text;
+    TextBytes m_text;
     std::vector<quint32> m_textEnds;
     std::vector<QByteArray> m_blobs;
 };
@@ -102,7 +189,21 @@ inline void ColumnData::appendText(std::string_view utf8)
 {
     if (m_type != FieldType::Text || m_text.size() + utf8.size() > std::numeric_limits<quint32>::max())
         return appendTextOfOtherKind(utf8);
-    m_text.insert(m_text.end(), utf8.begin(), utf8.end());
+    m_text.append(utf8);
+    m_textEnds.push_back(static_cast<quint32>(m_text.size()));
+    m_nulls.push_back(false);
+}
+
+inline char* ColumnData::textSpace(size_t bytes)
+{
+    if (m_text.size() + bytes > std::numeric_limits<quint32>::max())
+        failTextTooLong();
+    return m_text.space(bytes);
+}
+
+inline void ColumnData::commitText(size_t bytes)
+{
+    m_text.commit(bytes);
     m_textEnds.push_back(static_cast<quint32>(m_text.size()));
     m_nulls.push_back(false);
 }

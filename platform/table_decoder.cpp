@@ -81,20 +81,9 @@ qint64 readWhole(od::value& cell, const Column& column, bool is32)
     return static_cast<qint64>(d);
 }
 
-// A text cell: copied straight from the answer when it has no escapes, else unescaped once.
-// `token` is the cell's raw token, up to the next structural character.
-void readText(od::value& cell, std::string_view token, const Column& column, ColumnData& target)
+// A text cell, unescaped once into the reader's buffer and copied into the column.
+void readText(od::value& cell, const Column& column, ColumnData& target)
 {
-    while (!token.empty() &&
-           (token.back() == ' ' || token.back() == '\n' || token.back() == '\r' || token.back() == '\t'))
-        token.remove_suffix(1);
-    if (token.size() >= 2 && token.front() == '"' && token.back() == '"' &&
-        std::memchr(token.data() + 1, '\\', token.size() - 2) == nullptr) {
-        od::raw_json_string raw;
-        check(cell.get_raw_json_string().get(raw), column.name, "metin");
-        target.appendText(token.substr(1, token.size() - 2));
-        return;
-    }
     std::string_view text;
     check(cell.get_string().get(text), column.name, "metin");
     target.appendText(text);
@@ -131,10 +120,10 @@ bool readPlain(od::value& cell, const Column& column, ColumnData& target)
         return true;
     }
     case FieldType::Text: {
-        const std::string_view token = cell.raw_json_token();
-        if (token.empty() || token.front() != '"')
+        std::string_view text;
+        if (cell.get_string().get(text) != simdjson::SUCCESS)
             return false;
-        readText(cell, token, column, target);
+        target.appendText(text);
         return true;
     }
     case FieldType::Blob:
@@ -173,7 +162,7 @@ void readCell(od::value cell, const Column& column, ColumnData& target)
         return;
     }
     case FieldType::Text:
-        readText(cell, cell.raw_json_token(), column, target);
+        readText(cell, column, target);
         return;
     case FieldType::Blob: {
         std::string_view text;
@@ -219,8 +208,10 @@ void readRows(od::array rows, ColumnTable& table, const char* end)
 {
     const QVector<Column>& columns = table.columns;
     const int columnCount = static_cast<int>(columns.size());
-    for (ColumnData& column : table.data)
+    for (ColumnData& column : table.data) {
         column.reserve(table.rows + static_cast<qsizetype>(kSampleRows));
+        column.reserveText(column.textBytes() + kSampleRows * 32);
+    }
     qsizetype read = 0;
     const char* first = nullptr;
     for (auto rowValue : rows) {
@@ -228,12 +219,12 @@ void readRows(od::array rows, ColumnTable& table, const char* end)
             first = startOf(rowValue);
         } else if (static_cast<size_t>(read) == kSampleRows && first != nullptr) {
             // Size every column once for the rows to come, and each text buffer for as much text
-            // as the first rows hold, an eighth more for safety.
+            // as the first rows hold, a sixteenth more for safety.
             const char* here = startOf(rowValue);
             if (here != nullptr && here > first && end > here) {
                 const auto perRow = static_cast<size_t>(here - first) / kSampleRows + 1;
                 const auto expected = static_cast<size_t>(read) + static_cast<size_t>(end - here) / perRow;
-                const auto rowsToHold = static_cast<qsizetype>(expected * 9 / 8);
+                const auto rowsToHold = static_cast<qsizetype>(expected * 17 / 16);
                 for (ColumnData& column : table.data) {
                     column.reserve(table.rows + rowsToHold - read);
                     column.reserveText(column.textBytes() / kSampleRows * static_cast<size_t>(rowsToHold));

@@ -52,6 +52,7 @@ private slots:
     void missingFieldGivesNull();
     void raggedRowsAreFilledWithNulls();
     void textEditsAndDeletesKeepTheNeighbours();
+    void editsAndDeletesOverManyRowsKeepNullsAndTexts();
     void cellsKeepTheirColumnType_data();
     void cellsKeepTheirColumnType();
     void emptyingGivesTheMemoryBack();
@@ -449,6 +450,54 @@ void TestDataSet::textEditsAndDeletesKeepTheNeighbours()
     QVERIFY(dataSet.locate(QStringLiteral("STOKADI"), QStringLiteral("Şanzıman yağı")));
     QCOMPARE(dataSet.recNo(), 1);
     QVERIFY(!dataSet.locate(QStringLiteral("STOKADI"), QStringLiteral("Orta")));
+}
+
+// Over more rows than one word of null bits holds: deletes at and around the word bounds and
+// edits that lengthen, shorten and null texts leave every other cell as it was.
+void TestDataSet::editsAndDeletesOverManyRowsKeepNullsAndTexts()
+{
+    Table table;
+    table.columns = {{QStringLiteral("NO"), FieldType::Int32}, {QStringLiteral("ADI"), FieldType::Text}};
+    for (int r = 0; r < 198; ++r) // six deletes later, 192 rows: three full words
+        table.rows.append({r % 5 == 0 ? QVariant() : QVariant(r),
+                           r % 7 == 0 ? QVariant() : QVariant(QStringLiteral("satır %1").arg(r))});
+    QVector<QVector<QVariant>> expected = table.rows;
+    DataSet dataSet;
+    dataSet.loadFromTable(table);
+
+    const auto agrees = [&] {
+        if (dataSet.recordCount() != expected.size())
+            return false;
+        for (int r = 0; r < expected.size(); ++r) {
+            for (int c = 0; c < 2; ++c) {
+                if (dataSet.isNull(r, c) != !expected[r][c].isValid() ||
+                    (expected[r][c].isValid() && dataSet.value(r, c) != expected[r][c]))
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (int row : {197, 128, 64, 63, 0, 100}) {
+        dataSet.moveTo(row);
+        dataSet.deleteRow();
+        expected.remove(row);
+        QVERIFY2(agrees(), qPrintable(QStringLiteral("after deleting row %1").arg(row)));
+    }
+    const QVariant edits[] = {QVariant(), QStringLiteral("çok daha uzun bir ad, iki satır boyu"), QStringLiteral("k"),
+                              QVariant()};
+    int row = 0;
+    for (const QVariant& text : edits) {
+        for (int at : {row, 62, 63, 64, int(expected.size()) - 1}) {
+            dataSet.moveTo(at);
+            dataSet.edit();
+            dataSet.setValue(QStringLiteral("ADI"), text);
+            dataSet.setValue(QStringLiteral("NO"), text.isValid() ? QVariant(at) : QVariant());
+            dataSet.post();
+            expected[at] = {text.isValid() ? QVariant(at) : QVariant(), text};
+            QVERIFY2(agrees(), qPrintable(QStringLiteral("after editing row %1").arg(at)));
+        }
+        row += 30;
+    }
 }
 
 // A cell comes back as a value of its column's type, whatever was put in; what does not convert

@@ -51,8 +51,7 @@ private:
 // The UTF-8 bytes of a text column, one cell after another; grows without zero-filling.
 class TextBytes {
 public:
-    const char* data() const { return m_data.get(); }
-    char* data() { return m_data.get(); }
+    const char* data() const { return m_data ? m_data.get() : ""; }
     size_t size() const { return m_size; }
     size_t capacity() const { return m_capacity; }
     void append(std::string_view bytes)
@@ -66,14 +65,6 @@ public:
     // Replaces `length` bytes at `at` with `bytes`, moving what follows.
     void replace(size_t at, size_t length, std::string_view bytes);
     void truncate(size_t size) { m_size = size; }
-    // Room for `bytes` more after the end; `commit` then counts what was written there.
-    char* space(size_t bytes)
-    {
-        if (m_capacity - m_size < bytes)
-            grow(m_size + bytes);
-        return m_data.get() + m_size;
-    }
-    void commit(size_t bytes) { m_size += bytes; }
     void reserve(size_t bytes)
     {
         if (bytes > m_capacity)
@@ -122,10 +113,6 @@ public:
     void appendBool(bool value);
     void appendText(std::string_view utf8);
     void appendBlob(QByteArray bytes);
-    // A text cell written in place: room for up to `bytes` at the end of the text buffer, then
-    // the cell's length once its bytes are there. Text columns only.
-    char* textSpace(size_t bytes);
-    void commitText(size_t bytes);
     // A value of any kind, converted to the column's type; one that does not convert is null.
     void appendValue(const QVariant& value);
     void setValue(qsizetype row, const QVariant& value);
@@ -190,20 +177,6 @@ inline void ColumnData::appendText(std::string_view utf8)
     if (m_type != FieldType::Text || m_text.size() + utf8.size() > std::numeric_limits<quint32>::max())
         return appendTextOfOtherKind(utf8);
     m_text.append(utf8);
-    m_textEnds.push_back(static_cast<quint32>(m_text.size()));
-    m_nulls.push_back(false);
-}
-
-inline char* ColumnData::textSpace(size_t bytes)
-{
-    if (m_text.size() + bytes > std::numeric_limits<quint32>::max())
-        failTextTooLong();
-    return m_text.space(bytes);
-}
-
-inline void ColumnData::commitText(size_t bytes)
-{
-    m_text.commit(bytes);
     m_textEnds.push_back(static_cast<quint32>(m_text.size()));
     m_nulls.push_back(false);
 }

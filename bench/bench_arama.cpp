@@ -1,5 +1,6 @@
 // Stock search over a catalogue of a million items: the whole StokAraVelmora2 call over HTTP (the
-// client proxy against the server's HTTP service in this process) next to the handler alone, the
+// client proxy against the server's HTTP service in this process, the answer decoded into columns
+// as the stock list takes it) next to the handler alone, the
 // database search alone and the bare full-text match of the same words, each a median of repeated
 // calls; then the basket reload rate next to a trivial HTTP handler's rate.
 //
@@ -172,7 +173,7 @@ int main(int argc, char* argv[])
         });
         int callRows = 0;
         const double call = medianOf(
-            runs, [&] { callRows = static_cast<int>(proxy.StokAraVelmora2(text, kopyasi(session))->rows.size()); });
+            runs, [&] { callRows = static_cast<int>(proxy.StokAraVelmora2(text, kopyasi(session)).sutunlar().rows); });
         if (callRows != rows)
             std::printf("  (the call found %d rows, the database %d)\n", callRows, rows);
         std::printf("  %-28s %6d %8lld %10.2f %10.2f %10.2f %10.2f %11.1fx\n",

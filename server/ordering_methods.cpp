@@ -164,7 +164,9 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     // it, in code order through the index on the compact codes (CROSS JOIN keeps SQLite's loop on
     // that index); then the items the search index finds, in its own order. Each part stops at the
     // bound; the first `limit` distinct items by part are taken, and only those are joined and
-    // sorted. With fewer matches than the bound that is every match.
+    // sorted. With fewer matches than the bound that is every match. Whether a taken item's code
+    // equals the text or starts with it is looked up in the compact codes by item, not read from
+    // the search index's code list, which costs a read of the index's stored row per item.
     const QString sql = QStringLiteral(
         "WITH aday AS ("
         " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
@@ -178,8 +180,10 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         " bulunan AS ("
         " SELECT NO FROM aday GROUP BY NO ORDER BY MIN(ONCELIK), NO LIMIT ?),"
         " sirali AS ("
-        " SELECT bulunan.NO, instr(a.KODLAR, '|' || ? || '|') > 0 AS TAM, instr(a.KODLAR, '|' || ?) > 0 AS BAS"
-        " FROM bulunan JOIN stok_arama a ON a.%2 = bulunan.NO)"
+        " SELECT bulunan.NO,"
+        " EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.KOD = ? AND c.STOKNO = bulunan.NO) AS TAM,"
+        " EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO AND c.KOD >= ? AND c.KOD < ?) AS BAS"
+        " FROM bulunan)"
         " SELECT s.STOKNO AS STOK_STOKNO, s.STOKNO, s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.OEMNO, s.ADI, s.BARKOD,"
         " s.BARKODNO AS BARKOD_BARKODNO, s.FINISHKOD, s.URETICIKODU, s.DIGERADI, s.DPKOD, s.PKOD,"
         " COALESCE(m.ADI, '') AS MARKA, s.MODEL, s.ANAGRUP, s.OZELKOD, s.BIRIM, s.KOLIADET AS OZELKOD1,"
@@ -198,7 +202,7 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     // The largest character after the text: every code starting with it sorts below.
     const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
     QVariantList values{code, code, codeEnd};
-    values << wordValues << limit << wordValues << limit << limit << code << code << account << account;
+    values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd << account << account;
     QSqlQuery q = Storage::run(db, sql.arg(matches, key), values);
     // The statement's first columns are the table's first columns in order; read by position.
     Table& table = b.table();

@@ -219,12 +219,12 @@ void readRows(od::array rows, ColumnTable& table, const char* end)
             first = startOf(rowValue);
         } else if (static_cast<size_t>(read) == kSampleRows && first != nullptr) {
             // Size every column once for the rows to come, and each text buffer for as much text
-            // as the first rows hold, a sixteenth more for safety.
+            // as the first rows hold, an eighth more for safety.
             const char* here = startOf(rowValue);
             if (here != nullptr && here > first && end > here) {
                 const auto perRow = static_cast<size_t>(here - first) / kSampleRows + 1;
                 const auto expected = static_cast<size_t>(read) + static_cast<size_t>(end - here) / perRow;
-                const auto rowsToHold = static_cast<qsizetype>(expected * 17 / 16);
+                const auto rowsToHold = static_cast<qsizetype>(expected * 9 / 8);
                 for (ColumnData& column : table.data) {
                     column.reserve(table.rows + rowsToHold - read);
                     column.reserveText(column.textBytes() / kSampleRows * static_cast<size_t>(rowsToHold));

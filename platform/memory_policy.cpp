@@ -13,7 +13,7 @@ void returnLargeBlocksToSystem()
 #if defined(__GLIBC__)
     // A fixed threshold: glibc otherwise raises it after each large free, and the next large
     // blocks come from a heap that rarely shrinks.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
 }
 

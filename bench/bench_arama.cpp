@@ -154,6 +154,13 @@ int main(int argc, char* argv[])
         connection.setSessionToken(token);
     }
 
+    // A running server's workers have their connections open and their statements prepared: every
+    // text goes through HTTP a few times first, so that no timed call lands on a cold worker.
+    for (int pass = 0; pass < 8; ++pass) {
+        for (const QString& text : texts)
+            proxy.StokAraVelmora2(text, kopyasi(session));
+    }
+
     std::printf("stock search over %lld items, median of %d calls (ms)\n", count, runs);
     std::printf("  %-28s %6s %8s %10s %10s %10s %10s %12s\n", "text", "rows", "matches", "full-text", "database",
                 "handler", "HTTP call", "call/match");

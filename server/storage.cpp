@@ -13,8 +13,11 @@
 #include <QSqlRecord>
 #include <QUrlQuery>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 
 namespace velmora::server {
@@ -485,9 +488,20 @@ void syncKeySequence(QSqlDatabase& db, const QString& table, const QString& keyC
         {table, keyColumn.toLower()});
 }
 
+namespace {
+// SQLite counts every allocation under one process-wide lock unless told not to before it starts;
+// with many worker threads that lock is where they meet. The counts are not used.
+void leaveSqliteMemoryUncounted()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }); // too late is harmless
+}
+} // namespace
+
 Storage::Storage(const QString& folder)
     : m_id(nextStorageId++)
 {
+    leaveSqliteMemoryUncounted();
     if (!QDir().mkpath(folder))
         throw StorageError(QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(folder));
     m_file = QDir(folder).absoluteFilePath(QLatin1String(fileName));

@@ -221,36 +221,40 @@ QString open(Storage& storage, qint32 user, const QString& computerId, const QSt
     return token;
 }
 
-std::optional<SessionUser> find(Storage& storage, const QString& token, std::chrono::seconds idleLimit)
+namespace {
+
+// The session of the token digest `key` while it is open and used within `idleLimit`, with the
+// time it was last used.
+std::optional<std::pair<SessionUser, QString>> lookUp(QSqlDatabase& db, const QString& key,
+                                                      std::chrono::seconds idleLimit)
 {
-    if (token.isEmpty())
+    QSqlQuery q = Storage::run(
+        db,
+        QStringLiteral("SELECT k.SIRANO, k.MUSTERITIPI, COALESCE(k.CARINO, 0), COALESCE(k.SATICINO, 0),"
+                       " o.BILGISAYARID, o.SONKULLANIM"
+                       " FROM oturumlar o"
+                       " JOIN kullanicilar k ON k.SIRANO = o.KULLANICI"
+                       " JOIN kurulumlar i ON i.BILGISAYARID = o.BILGISAYARID AND i.KULLANICI = o.KULLANICI"
+                       " WHERE o.ANAHTAR = ? AND o.SONKULLANIM > ? AND k.AKTIF = 1"),
+        {key, timeAgo(idleLimit)});
+    if (!q.next())
         return std::nullopt;
-    const QString key = digestOf(token);
-    QString lastUse;
-    auto found = storage.read([&](QSqlDatabase& db) -> std::optional<SessionUser> {
-        QSqlQuery q = Storage::run(
-            db,
-            QStringLiteral("SELECT k.SIRANO, k.MUSTERITIPI, COALESCE(k.CARINO, 0), COALESCE(k.SATICINO, 0),"
-                           " o.BILGISAYARID, o.SONKULLANIM"
-                           " FROM oturumlar o"
-                           " JOIN kullanicilar k ON k.SIRANO = o.KULLANICI"
-                           " JOIN kurulumlar i ON i.BILGISAYARID = o.BILGISAYARID AND i.KULLANICI = o.KULLANICI"
-                           " WHERE o.ANAHTAR = ? AND o.SONKULLANIM > ? AND k.AKTIF = 1"),
-            {key, timeAgo(idleLimit)});
-        if (!q.next())
-            return std::nullopt;
-        lastUse = q.value(5).toString();
-        return SessionUser{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                           q.value(4).toString()};
-    });
-    // The time of last use is written at most once a minute, so that calls stay readers.
-    if (found && lastUse < timeAgo(std::min<std::chrono::seconds>(60s, idleLimit / 2))) {
-        storage.write([&](QSqlDatabase& db) {
-            Storage::run(db, QStringLiteral("UPDATE oturumlar SET SONKULLANIM = ? WHERE ANAHTAR = ?"), {now(), key});
-        });
-    }
-    return found;
+    return std::pair{SessionUser{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
+                                 q.value(4).toString()},
+                     q.value(5).toString()};
 }
+
+// The time of last use is written at most once a minute, so that calls stay readers.
+void noteUse(Storage& storage, const QString& key, const QString& lastUse, std::chrono::seconds idleLimit)
+{
+    if (lastUse >= timeAgo(std::min<std::chrono::seconds>(60s, idleLimit / 2)))
+        return;
+    storage.write([&](QSqlDatabase& db) {
+        Storage::run(db, QStringLiteral("UPDATE oturumlar SET SONKULLANIM = ? WHERE ANAHTAR = ?"), {now(), key});
+    });
+}
+
+} // namespace
 
 void close(Storage& storage, const QString& token)
 {
@@ -269,17 +273,23 @@ std::optional<SessionUser> authorize(Storage& storage, const UzakYontem& method,
     const QString name = QLatin1String(method.ad);
     if (comesBeforeLogin(name))
         return std::nullopt;
-    const auto user = sessions::find(storage, token, idleLimit);
-    if (!user)
+    if (token.isEmpty())
         throw notLoggedIn();
+    // The session and the accounts the call names are read in one transaction.
+    const QString key = digestOf(token);
     const auto named = namedParameters().constFind(name);
-    if (named == namedParameters().constEnd())
-        return user;
-    storage.read([&](QSqlDatabase& db) {
-        for (const Named& n : *named)
-            checkNamed(db, *user, n, params.at(n.ordinal));
+    const auto found = storage.read([&](QSqlDatabase& db) {
+        auto session = sessions::lookUp(db, key, idleLimit);
+        if (session && named != namedParameters().constEnd()) {
+            for (const Named& n : *named)
+                checkNamed(db, session->first, n, params.at(n.ordinal));
+        }
+        return session;
     });
-    return user;
+    if (!found)
+        throw notLoggedIn();
+    sessions::noteUse(storage, key, found->second, idleLimit);
+    return found->first;
 }
 
 } // namespace velmora::server

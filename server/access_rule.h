@@ -31,8 +31,6 @@ namespace sessions {
 
 // Opens a session for `user` and returns its token.
 QString open(Storage& storage, qint32 user, const QString& computerId, const QString& remoteAddress);
-// The session's user while it is open and used within `idleLimit`; an inactive user has none.
-std::optional<SessionUser> find(Storage& storage, const QString& token, std::chrono::seconds idleLimit);
 void close(Storage& storage, const QString& token);
 
 } // namespace sessions

@@ -16,6 +16,11 @@ template <class T> void freeVector(std::vector<T>& v)
     std::vector<T>().swap(v);
 }
 
+[[noreturn]] void failTextTooLong()
+{
+    throw std::length_error("ColumnData: text column over 4 GiB"); // the end offsets have 32 bits
+}
+
 template <class T> size_t bytesOf(const std::vector<T>& v)
 {
     return v.capacity() * sizeof(T);
@@ -195,11 +200,6 @@ void ColumnData::appendOtherKind(const QVariant& value)
 {
     appendConverted(value);
     m_nulls.push_back(false);
-}
-
-void ColumnData::failTextTooLong()
-{
-    throw std::length_error("ColumnData: text column over 4 GiB");
 }
 
 void ColumnData::appendTextOfOtherKind(std::string_view utf8)
@@ -405,7 +405,7 @@ void ColumnData::reserveText(size_t bytes)
 void ColumnData::squeeze()
 {
     const auto squeeze = [](auto& v) {
-        if (v.capacity() - v.size() > v.size() / 8) // a copy for less than an eighth is not worth it
+        if (worthSqueezing(v.size(), v.capacity()))
             v.shrink_to_fit();
     };
     if (m_nulls.worthSqueezing())
@@ -414,8 +414,7 @@ void ColumnData::squeeze()
     squeeze(m_int64);
     squeeze(m_double);
     squeeze(m_bool);
-    if (m_text.worthSqueezing())
-        m_text.shrink_to_fit();
+    squeeze(m_text);
     squeeze(m_textEnds);
     squeeze(m_blobs);
 }

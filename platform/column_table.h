@@ -16,6 +16,12 @@
 
 namespace velmora {
 
+// Whether a buffer's unused room is worth a copy to give back: more than an eighth of what it uses.
+inline bool worthSqueezing(size_t used, size_t capacity)
+{
+    return capacity - used > used / 8;
+}
+
 // A bit per cell, set for a null; appending a cell that is not null only counts it.
 class NullBits {
 public:
@@ -40,7 +46,7 @@ public:
     void reserve(qsizetype rows) { m_words.reserve(static_cast<size_t>(rows + 63) / 64); }
     void shrink_to_fit() { m_words.shrink_to_fit(); }
     size_t memoryBytes() const { return m_words.capacity() * sizeof(quint64); }
-    bool worthSqueezing() const { return m_words.capacity() - m_words.size() > m_words.size() / 8; }
+    bool worthSqueezing() const { return velmora::worthSqueezing(m_words.size(), m_words.capacity()); }
     void release();
 
 private:
@@ -71,7 +77,6 @@ public:
             reallocate(bytes);
     }
     void shrink_to_fit() { reallocate(m_size); }
-    bool worthSqueezing() const { return m_capacity - m_size > m_size / 8; }
     void release();
 
 private:
@@ -130,7 +135,6 @@ private:
     void appendConverted(const QVariant& value); // appends to the typed array only
     void appendOtherKind(const QVariant& value); // a value not of the column's kind, not null
     void appendTextOfOtherKind(std::string_view utf8);
-    [[noreturn]] static void failTextTooLong(); // a text column holds up to 4 GiB
 
     FieldType m_type;
     NullBits m_nulls;

@@ -7,7 +7,6 @@
 #include <simdjson.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <string>
 

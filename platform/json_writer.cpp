@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 
 namespace velmora::json {
 
@@ -219,20 +220,56 @@ void writeObject(QByteArray& out, const QJsonObject& object)
     out.append('}');
 }
 
-void writeTable(QByteArray& out, const Table& table)
+void writeUtf8String(QByteArray& out, QByteArrayView utf8)
 {
-    const qsizetype columnCount = table.columns.size();
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    bool ascii = true;
+    for (const char* q = p; q < end; ++q)
+        ascii &= static_cast<unsigned char>(*q) < 0x80;
+    if (!ascii && !utf8.isValidUtf8()) {
+        writeString(out, QString::fromUtf8(utf8));
+        return;
+    }
+    out.append('"');
+    while (p < end) {
+        // Runs without anything to escape go in one append; valid UTF-8 goes as it is.
+        const char* run = p;
+        while (run < end && static_cast<unsigned char>(*run) >= 0x20 && *run != '"' && *run != '\\')
+            ++run;
+        if (run != p) {
+            out.append(p, run - p);
+            p = run;
+            continue;
+        }
+        appendEscaped(out, static_cast<char16_t>(static_cast<unsigned char>(*p++)));
+    }
+    out.append('"');
+}
+
+namespace {
+
+void writeColumns(QByteArray& out, const QVector<Column>& columns)
+{
     out.append("{\"columns\":[", 12);
-    for (qsizetype c = 0; c < columnCount; ++c) {
+    for (qsizetype c = 0; c < columns.size(); ++c) {
         if (c > 0)
             out.append(',');
         out.append("{\"name\":", 8);
-        writeString(out, table.columns[c].name);
+        writeString(out, columns[c].name);
         out.append(",\"type\":", 8);
-        writeString(out, fieldTypeName(table.columns[c].type));
+        writeString(out, fieldTypeName(columns[c].type));
         out.append('}');
     }
     out.append("],\"rows\":[", 10);
+}
+
+} // namespace
+
+void writeTable(QByteArray& out, const Table& table)
+{
+    const qsizetype columnCount = table.columns.size();
+    writeColumns(out, table.columns);
     bool firstRow = true;
     for (const auto& row : table.rows) {
         if (!firstRow)
@@ -247,6 +284,78 @@ void writeTable(QByteArray& out, const Table& table)
         out.append(']');
     }
     out.append("]}", 2);
+}
+
+TableWriter::TableWriter(QByteArray& out, const QVector<Column>& columns)
+    : m_out(out)
+    , m_columnCount(columns.size())
+{
+    writeColumns(out, columns);
+}
+
+void TableWriter::cell()
+{
+    if (m_cell == m_columnCount)
+        throw std::logic_error("table row with more cells than columns");
+    if (m_cell == 0)
+        m_out.append(m_firstRow ? "[" : ",[", m_firstRow ? 1 : 2);
+    else
+        m_out.append(',');
+    ++m_cell;
+}
+
+void TableWriter::null()
+{
+    cell();
+    writeNull(m_out);
+}
+
+void TableWriter::boolean(bool value)
+{
+    cell();
+    writeBool(m_out, value);
+}
+
+void TableWriter::integer(qint64 value)
+{
+    cell();
+    writeInteger(m_out, value);
+}
+
+void TableWriter::real(double value)
+{
+    cell();
+    writeDouble(m_out, value);
+}
+
+void TableWriter::text(QByteArrayView utf8)
+{
+    cell();
+    writeUtf8String(m_out, utf8);
+}
+
+void TableWriter::text(QStringView text)
+{
+    cell();
+    writeString(m_out, text);
+}
+
+void TableWriter::endRow()
+{
+    if (m_cell != m_columnCount)
+        throw std::logic_error("table row with fewer cells than columns");
+    if (m_columnCount == 0)
+        m_out.append(m_firstRow ? "[" : ",[");
+    m_out.append(']');
+    m_cell = 0;
+    m_firstRow = false;
+}
+
+void TableWriter::finish()
+{
+    if (m_cell != 0)
+        throw std::logic_error("table finished inside a row");
+    m_out.append("]}", 2);
 }
 
 } // namespace velmora::json

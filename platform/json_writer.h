@@ -27,4 +27,32 @@ void writeObject(QByteArray& out, const QJsonObject& object);
 // row shorter than the columns gets null cells.
 void writeTable(QByteArray& out, const Table& table);
 
+// A UTF-8 text as a JSON string; invalid UTF-8 is written as U+FFFD.
+void writeUtf8String(QByteArray& out, QByteArrayView utf8);
+
+// A table in the same wire form, written as its rows are read: the columns first, then each row's
+// cells in column order. finish() closes it; a row with too few or too many cells throws
+// std::logic_error, since the reader would take it for a broken answer.
+class TableWriter {
+public:
+    TableWriter(QByteArray& out, const QVector<Column>& columns);
+
+    void null();
+    void boolean(bool value);
+    void integer(qint64 value);
+    void real(double value);
+    void text(QByteArrayView utf8);
+    void text(QStringView text);
+    void endRow();
+    void finish();
+
+private:
+    void cell();
+
+    QByteArray& m_out;
+    qsizetype m_columnCount;
+    qsizetype m_cell = 0;
+    bool m_firstRow = true;
+};
+
 } // namespace velmora::json

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRandomGenerator>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <array>
@@ -109,7 +108,8 @@ bool maySee(QSqlDatabase& db, const SessionUser& u, qint32 account)
 {
     const auto [condition, value] =
         visibleAccountCondition(u.isRepresentative(), u.representative, u.account, QStringLiteral("CARINO"));
-    return Storage::run(db, QStringLiteral("SELECT 1 FROM cariler WHERE CARINO = ? AND ") + condition, {account, value})
+    return Storage::rows(db, QStringLiteral("SELECT 1 FROM cariler WHERE CARINO = ? AND ") + condition,
+                         {account, value})
         .next();
 }
 
@@ -134,10 +134,10 @@ std::optional<qint32> ownerOf(QSqlDatabase& db, Names what, qint32 key)
     default:
         return std::nullopt;
     }
-    QSqlQuery q = Storage::run(db, sql, {key});
-    if (!q.next())
+    Rows r = Storage::rows(db, sql, {key});
+    if (!r.next())
         return std::nullopt;
-    return q.value(0).toInt();
+    return qint32(r.integer(0));
 }
 
 void checkNamed(QSqlDatabase& db, const SessionUser& u, const Named& named, const QJsonValue& value)
@@ -228,7 +228,7 @@ namespace {
 std::optional<std::pair<SessionUser, QString>> lookUp(QSqlDatabase& db, const QString& key,
                                                       std::chrono::seconds idleLimit)
 {
-    QSqlQuery q = Storage::run(
+    Rows r = Storage::rows(
         db,
         QStringLiteral("SELECT k.SIRANO, k.MUSTERITIPI, COALESCE(k.CARINO, 0), COALESCE(k.SATICINO, 0),"
                        " o.BILGISAYARID, o.SONKULLANIM"
@@ -237,11 +237,11 @@ std::optional<std::pair<SessionUser, QString>> lookUp(QSqlDatabase& db, const QS
                        " JOIN kurulumlar i ON i.BILGISAYARID = o.BILGISAYARID AND i.KULLANICI = o.KULLANICI"
                        " WHERE o.ANAHTAR = ? AND o.SONKULLANIM > ? AND k.AKTIF = 1"),
         {key, timeAgo(idleLimit)});
-    if (!q.next())
+    if (!r.next())
         return std::nullopt;
-    return std::pair{SessionUser{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(),
-                                 q.value(4).toString()},
-                     q.value(5).toString()};
+    return std::pair{SessionUser{qint32(r.integer(0)), qint32(r.integer(1)), qint32(r.integer(2)), qint32(r.integer(3)),
+                                 QString::fromUtf8(r.text(4))},
+                     QString::fromUtf8(r.text(5))};
 }
 
 // The time of last use is written at most once a minute, so that calls stay readers.

@@ -23,7 +23,10 @@
 
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 
 namespace velmora::server {
 
@@ -278,74 +281,161 @@ MethodAnswer ResimVer5(const CallContext& call)
 
 // --- Basket ---------------------------------------------------------------------------------
 
+// The basket's columns in the answer's order. The statement below reads one column for each, in
+// the same order, then the line's time and discount rates; the cells the server works out from
+// them take the place of their placeholders.
+constexpr std::pair<const char*, FieldType> kBasketColumns[] = {
+    {"SIRANO", FieldType::Int32},
+    {"SEC", FieldType::Int32},
+    {"VERILISTARIHI", FieldType::Date},
+    {"BARKOD", FieldType::Text},
+    {"FINISHKOD", FieldType::Text},
+    {"OEMNO", FieldType::Text},
+    {"STOKADI", FieldType::Text},
+    {"MIKTAR", FieldType::Double},
+    {"BIRIMFIYAT", FieldType::Double},
+    {"TUTAR", FieldType::Double},
+    {"INDIRIMYAZI", FieldType::Text},
+    {"NETBIRIMFIYAT", FieldType::Double},
+    {"KDV", FieldType::Double},
+    {"VERGITUTARI", FieldType::Double},
+    {"NETTUTAR", FieldType::Double},
+    {"VEREN", FieldType::Text},
+    {"DURUM", FieldType::Int32},
+    {"SIPARISNO", FieldType::Text},
+    {"TARIH", FieldType::Date},
+    {"KUR", FieldType::Text},
+    {"SAAT", FieldType::Text},
+    {"ACIKLAMA", FieldType::Text},
+    {"OEM1", FieldType::Text},
+    {"OEM2", FieldType::Text},
+    {"OEM3", FieldType::Text},
+    {"OEM4", FieldType::Text},
+    {"DIGERADI", FieldType::Text},
+    {"DPKOD", FieldType::Text},
+    {"MARKA", FieldType::Text},
+    {"MODEL", FieldType::Text},
+    {"ANAGRUP", FieldType::Text},
+    {"OZELKOD", FieldType::Text},
+    {"PKOD", FieldType::Text},
+    {"INDIRIMORANI1", FieldType::Double},
+    {"INDIRIMORANI2", FieldType::Double},
+    {"INDIRIMORANI3", FieldType::Double},
+    {"INDIRIMORANI4", FieldType::Double},
+    {"CARINO", FieldType::Int32},
+    {"AKTAR", FieldType::Int32},
+    {"STOKNO", FieldType::Int32},
+    {"INDIRIMTUTAR", FieldType::Double},
+    {"KURTL", FieldType::Double},
+    {"VERENIDNO", FieldType::Int32},
+    {"TESLIMID", FieldType::Int32},
+    {"KARGOID", FieldType::Int32},
+    {"IDNO", FieldType::Int32},
+    {"VERENSIRANO", FieldType::Int32},
+    {"CARIKOD", FieldType::Text},
+    {"CARIADI", FieldType::Text},
+    {"STOK_STOKNO", FieldType::Int32},
+    {"URETICIKODU", FieldType::Text},
+    {"KALAN", FieldType::Double},
+};
+constexpr int kBasketColumnCount = int(std::size(kBasketColumns));
+
+constexpr int basketColumn(std::string_view name)
+{
+    for (int i = 0; i < kBasketColumnCount; ++i)
+        if (name == kBasketColumns[i].first)
+            return i;
+    throw std::logic_error("no such basket column");
+}
+
 MethodAnswer SepetVer2(const CallContext& call)
 {
     const qint32 account = call.int32(0);
-    ResultTable b;
-    b.columns({"SIRANO", "SEC"}, FieldType::Int32);
-    b.column(QStringLiteral("VERILISTARIHI"), FieldType::Date);
-    b.columns({"BARKOD", "FINISHKOD", "OEMNO", "STOKADI"}, FieldType::Text);
-    b.columns({"MIKTAR", "BIRIMFIYAT", "TUTAR"}, FieldType::Double);
-    b.column(QStringLiteral("INDIRIMYAZI"), FieldType::Text);
-    b.columns({"NETBIRIMFIYAT", "KDV", "VERGITUTARI", "NETTUTAR"}, FieldType::Double);
-    b.column(QStringLiteral("VEREN"), FieldType::Text);
-    b.column(QStringLiteral("DURUM"), FieldType::Int32);
-    b.column(QStringLiteral("SIPARISNO"), FieldType::Text);
-    b.column(QStringLiteral("TARIH"), FieldType::Date);
-    b.columns({"KUR", "SAAT", "ACIKLAMA", "OEM1", "OEM2", "OEM3", "OEM4", "DIGERADI", "DPKOD", "MARKA", "MODEL",
-               "ANAGRUP", "OZELKOD", "PKOD"},
-              FieldType::Text);
-    b.columns({"INDIRIMORANI1", "INDIRIMORANI2", "INDIRIMORANI3", "INDIRIMORANI4"}, FieldType::Double);
-    b.columns({"CARINO", "AKTAR", "STOKNO"}, FieldType::Int32);
-    b.columns({"INDIRIMTUTAR", "KURTL"}, FieldType::Double);
-    b.columns({"VERENIDNO", "TESLIMID", "KARGOID", "IDNO", "VERENSIRANO"}, FieldType::Int32);
-    b.columns({"CARIKOD", "CARIADI"}, FieldType::Text);
-    b.column(QStringLiteral("STOK_STOKNO"), FieldType::Int32);
-    b.column(QStringLiteral("URETICIKODU"), FieldType::Text);
-    b.column(QStringLiteral("KALAN"), FieldType::Double);
+    static const QVector<Column> columns = [] {
+        QVector<Column> out;
+        for (const auto& [name, type] : kBasketColumns)
+            out.append({QString::fromLatin1(name), type});
+        return out;
+    }();
+    // After the answer's columns: the line's time and its four discount rates.
+    constexpr int given = kBasketColumnCount;
+    constexpr int discount = given + 1;
 
+    QByteArray written;
+    written.reserve(16384);
     call.storage().read([&](QSqlDatabase& db) {
-        QSqlQuery q = Storage::run(
+        Rows r = Storage::rows(
             db,
             QStringLiteral(
-                "SELECT p.SIRANO, p.SEC, p.TARIH AS ZAMAN, p.BARKOD, s.FINISHKOD, s.OEMNO, p.STOKADI, p.MIKTAR,"
-                " p.BIRIMFIYAT, p.NETBIRIMFIYAT, p.KDV, p.IND1, p.IND2, p.IND3, p.IND4,"
-                " COALESCE(k.ADI, '') AS VEREN, s.DURUM, '' AS SIPARISNO, 'TL' AS KUR, '' AS ACIKLAMA,"
-                " s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.DIGERADI, s.DPKOD, COALESCE(m.ADI, '') AS MARKA, s.MODEL,"
-                " s.ANAGRUP, s.OZELKOD, s.PKOD, p.CARINO, 0 AS AKTAR, p.STOKNO, 1.0 AS KURTL,"
-                " COALESCE(p.VERENSIRANO, 0) AS VERENIDNO, 0 AS TESLIMID, 0 AS KARGOID, p.SIRANO AS IDNO,"
-                " COALESCE(p.VERENSIRANO, 0) AS VERENSIRANO, c.CARIKOD, c.CARIADI, p.STOKNO AS STOK_STOKNO,"
-                " s.URETICIKODU, s.KALAN"
+                "SELECT p.SIRANO, p.SEC, NULL, p.BARKOD, s.FINISHKOD, s.OEMNO, p.STOKADI, p.MIKTAR, p.BIRIMFIYAT,"
+                " NULL, NULL, p.NETBIRIMFIYAT, p.KDV, NULL, NULL, COALESCE(k.ADI, ''), s.DURUM, '', NULL, 'TL',"
+                " NULL, '', s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.DIGERADI, s.DPKOD, COALESCE(m.ADI, ''), s.MODEL,"
+                " s.ANAGRUP, s.OZELKOD, s.PKOD, NULL, NULL, NULL, NULL, p.CARINO, 0, p.STOKNO, NULL, 1.0,"
+                " COALESCE(p.VERENSIRANO, 0), 0, 0, p.SIRANO, COALESCE(p.VERENSIRANO, 0), c.CARIKOD, c.CARIADI,"
+                " p.STOKNO, s.URETICIKODU, s.KALAN,"
+                " p.TARIH, p.IND1, p.IND2, p.IND3, p.IND4"
                 " FROM sepet p JOIN stoklar s ON s.STOKNO = p.STOKNO JOIN cariler c ON c.CARINO = p.CARINO"
                 " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
                 " LEFT JOIN kullanicilar k ON k.SIRANO = p.VERENSIRANO"
                 " WHERE p.CARINO = ? ORDER BY p.SIRANO"),
             {account});
-        b.matchNames(q.record());
-        while (q.next()) {
-            QVector<QVariant> row = b.row(q);
-            const double quantity = q.value(7).toDouble();
+        json::TableWriter out(written, columns);
+        while (r.next()) {
             const SatirTutarlari money =
-                satirTutarlari(quantity, q.value(8).toDouble(), q.value(9).toDouble(), q.value(10).toDouble());
-            const Discounts d{q.value(11).toDouble(), q.value(12).toDouble(), q.value(13).toDouble(),
-                              q.value(14).toDouble()};
-            const QString given = q.value(2).toString();
-            b.set(row, QStringLiteral("VERILISTARIHI"), storedDay(given));
-            b.set(row, QStringLiteral("TARIH"), storedDay(given));
-            b.set(row, QStringLiteral("SAAT"), storedClock(given));
-            b.set(row, QStringLiteral("TUTAR"), money.tutar);
-            b.set(row, QStringLiteral("NETTUTAR"), money.net);
-            b.set(row, QStringLiteral("INDIRIMTUTAR"), money.indirim);
-            b.set(row, QStringLiteral("VERGITUTARI"), money.vergi);
-            b.set(row, QStringLiteral("INDIRIMYAZI"), discountText(d));
-            b.set(row, QStringLiteral("INDIRIMORANI1"), d.ind1);
-            b.set(row, QStringLiteral("INDIRIMORANI2"), d.ind2);
-            b.set(row, QStringLiteral("INDIRIMORANI3"), d.ind3);
-            b.set(row, QStringLiteral("INDIRIMORANI4"), d.ind4);
-            b.table().rows.append(std::move(row));
+                satirTutarlari(r.real(basketColumn("MIKTAR")), r.real(basketColumn("BIRIMFIYAT")),
+                               r.real(basketColumn("NETBIRIMFIYAT")), r.real(basketColumn("KDV")));
+            const Discounts d{r.real(discount), r.real(discount + 1), r.real(discount + 2), r.real(discount + 3)};
+            const auto day = [&] {
+                if (const auto number = storedDay(r.text(given)))
+                    out.real(*number);
+                else
+                    out.null();
+            };
+            for (int c = 0; c < kBasketColumnCount; ++c) {
+                switch (c) {
+                case basketColumn("VERILISTARIHI"):
+                case basketColumn("TARIH"):
+                    day();
+                    break;
+                case basketColumn("SAAT"):
+                    out.text(storedClock(r.text(given)));
+                    break;
+                case basketColumn("TUTAR"):
+                    out.real(money.tutar);
+                    break;
+                case basketColumn("NETTUTAR"):
+                    out.real(money.net);
+                    break;
+                case basketColumn("INDIRIMTUTAR"):
+                    out.real(money.indirim);
+                    break;
+                case basketColumn("VERGITUTARI"):
+                    out.real(money.vergi);
+                    break;
+                case basketColumn("INDIRIMYAZI"):
+                    out.text(discountText(d));
+                    break;
+                case basketColumn("INDIRIMORANI1"):
+                    out.real(d.ind1);
+                    break;
+                case basketColumn("INDIRIMORANI2"):
+                    out.real(d.ind2);
+                    break;
+                case basketColumn("INDIRIMORANI3"):
+                    out.real(d.ind3);
+                    break;
+                case basketColumn("INDIRIMORANI4"):
+                    out.real(d.ind4);
+                    break;
+                default:
+                    copyCell(out, r, c, kBasketColumns[c].second);
+                }
+            }
+            out.endRow();
         }
+        out.finish();
     });
-    return tableAnswer(b.table());
+    return CallAnswer{QJsonValue::Null, {}, written};
 }
 
 bool validQuantity(double quantity)

@@ -26,11 +26,20 @@ constexpr qint64 kMsPerDay = 86400000;
 constexpr qint64 kUnixEpochJulianDay = 2440588;
 constexpr qint64 kDayZeroToUnixEpoch = 25569; // days from 1899-12-30 to 1970-01-01
 
-int digits(QStringView text, qsizetype at, qsizetype count)
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+template <class Text> int digits(Text text, qsizetype at, qsizetype count)
 {
     int value = 0;
     for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unit(text[i]);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -40,17 +49,17 @@ int digits(QStringView text, qsizetype at, qsizetype count)
 
 // Milliseconds since 1970 of a stored time in its own form, yyyy-MM-ddTHH:mm:ss[.zzz]Z; nothing
 // for any other text.
-std::optional<qint64> utcMsecs(QStringView text)
+template <class Text> std::optional<qint64> utcMsecs(Text text)
 {
     const qsizetype n = text.size();
-    if ((n != 20 && n != 24) || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
-        text[16] != u':' || text[n - 1] != u'Z')
+    if ((n != 20 && n != 24) || unit(text[4]) != u'-' || unit(text[7]) != u'-' || unit(text[10]) != u'T' ||
+        unit(text[13]) != u':' || unit(text[16]) != u':' || unit(text[n - 1]) != u'Z')
         return std::nullopt;
     const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
     const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
     int ms = 0;
     if (n == 24) {
-        if (text[19] != u'.')
+        if (unit(text[19]) != u'.')
             return std::nullopt;
         ms = digits(text, 20, 3);
     }
@@ -83,6 +92,25 @@ qint64 floorDiv(qint64 a, qint64 b)
     return a >= 0 ? a / b : (a - b + 1) / b;
 }
 
+// The day number of a moment given in milliseconds since 1970 on this computer's clock.
+double dayOfLocal(qint64 local)
+{
+    const qint64 days = floorDiv(local, kMsPerDay);
+    const double whole = static_cast<double>(days + kDayZeroToUnixEpoch);
+    const double fraction = static_cast<double>(local - days * kMsPerDay) / static_cast<double>(kMsPerDay);
+    return whole < 0 ? whole - fraction : whole + fraction;
+}
+
+// HH:mm of a moment given in milliseconds since 1970 on this computer's clock.
+QString clockOfLocal(qint64 local)
+{
+    const int minutes = static_cast<int>(floorDiv(local, 60000) - floorDiv(local, kMsPerDay) * 1440);
+    const auto digit = [](int d) { return QChar(static_cast<char16_t>(u'0' + d)); };
+    const QChar clock[] = {digit(minutes / 600), digit(minutes / 60 % 10), QChar(u':'), digit(minutes % 60 / 10),
+                           digit(minutes % 10)};
+    return QString(clock, 5);
+}
+
 } // namespace
 
 QVariant storedDay(const QVariant& value)
@@ -92,13 +120,8 @@ QVariant storedDay(const QVariant& value)
         return {};
     if (text.size() == 10)
         return dayNumber(QDate::fromString(text, Qt::ISODate));
-    if (const auto utc = utcMsecs(text)) {
-        const qint64 local = localMsecs(*utc);
-        const qint64 days = floorDiv(local, kMsPerDay);
-        const double whole = static_cast<double>(days + kDayZeroToUnixEpoch);
-        const double fraction = static_cast<double>(local - days * kMsPerDay) / static_cast<double>(kMsPerDay);
-        return whole < 0 ? whole - fraction : whole + fraction;
-    }
+    if (const auto utc = utcMsecs(QStringView(text)))
+        return dayOfLocal(localMsecs(*utc));
     QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         time = QDateTime::fromString(text, Qt::ISODate);
@@ -107,22 +130,29 @@ QVariant storedDay(const QVariant& value)
     return dayNumber(time);
 }
 
+std::optional<double> storedDay(QByteArrayView text)
+{
+    if (const auto utc = utcMsecs(text))
+        return dayOfLocal(localMsecs(*utc));
+    const QVariant day = storedDay(QVariant(QString::fromUtf8(text)));
+    return day.isNull() ? std::nullopt : std::optional<double>(day.toDouble());
+}
+
 QString storedClock(const QString& text)
 {
-    qint64 local = 0;
-    if (const auto utc = utcMsecs(text)) {
-        local = localMsecs(*utc);
-    } else {
-        const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!time.isValid())
-            return {};
-        return time.toLocalTime().toString(QStringLiteral("HH:mm"));
-    }
-    const int minutes = static_cast<int>(floorDiv(local, 60000) - floorDiv(local, kMsPerDay) * 1440);
-    const auto digit = [](int d) { return QChar(static_cast<char16_t>(u'0' + d)); };
-    const QChar clock[] = {digit(minutes / 600), digit(minutes / 60 % 10), QChar(u':'), digit(minutes % 60 / 10),
-                           digit(minutes % 10)};
-    return QString(clock, 5);
+    if (const auto utc = utcMsecs(QStringView(text)))
+        return clockOfLocal(localMsecs(*utc));
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        return {};
+    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+QString storedClock(QByteArrayView text)
+{
+    if (const auto utc = utcMsecs(text))
+        return clockOfLocal(localMsecs(*utc));
+    return storedClock(QString::fromUtf8(text));
 }
 
 QVariant cellOf(const QVariant& value, FieldType type)
@@ -209,6 +239,38 @@ Table tableFrom(QSqlQuery& q, const QVector<Column>& columns)
     ResultTable t(columns);
     t.appendRows(q);
     return std::move(t.table());
+}
+
+void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType type)
+{
+    if (rows.isNull(column)) {
+        out.null();
+        return;
+    }
+    switch (type) {
+    case FieldType::Int32:
+    case FieldType::Int64:
+        out.integer(rows.integer(column));
+        return;
+    case FieldType::Double:
+        out.real(rows.real(column));
+        return;
+    case FieldType::Date:
+        if (const auto day = storedDay(rows.text(column)))
+            out.real(*day);
+        else
+            out.null();
+        return;
+    case FieldType::Bool:
+        out.boolean(rows.integer(column) != 0);
+        return;
+    case FieldType::Text:
+        out.text(rows.text(column));
+        return;
+    case FieldType::Blob:
+        break;
+    }
+    throw StorageError(QStringLiteral("Bu sütun türü satır satır yazılamaz"));
 }
 
 CallAnswer tableAnswer(const Table& table)

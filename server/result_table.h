@@ -1,7 +1,9 @@
 #pragma once
 
 #include "method_table.h"
+#include "storage.h"
 
+#include "platform/json_writer.h"
 #include "platform/table.h"
 
 #include <QHash>
@@ -12,6 +14,7 @@
 #include <QVector>
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 namespace velmora::server {
@@ -22,9 +25,11 @@ QVector<Column> columnsOf(std::initializer_list<std::pair<const char*, FieldType
 // A stored day (yyyy-MM-dd) or time (ISO 8601 in UTC) as a day number; null for an empty text or
 // one that is neither.
 QVariant storedDay(const QVariant& value);
+std::optional<double> storedDay(QByteArrayView text);
 // The time of day (HH:mm) on this computer's clock of a stored time (ISO 8601 in UTC); empty for
 // a text that is none.
 QString storedClock(const QString& text);
+QString storedClock(QByteArrayView text);
 
 // A stored value as a cell of a column of `type`; NULL stays null.
 QVariant cellOf(const QVariant& value, FieldType type);
@@ -59,6 +64,10 @@ private:
 
 // The table read from every row of `q`, column i from the query's column i.
 Table tableFrom(QSqlQuery& q, const QVector<Column>& columns);
+
+// The cell of `rows`' column as a cell of a column of `type` (not Blob), written to `out`; NULL
+// stays null.
+void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType type);
 
 // A result that is one table, written as JSON at once.
 CallAnswer tableAnswer(const Table& table);

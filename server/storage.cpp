@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrlQuery>
@@ -19,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace velmora::server {
 
@@ -37,59 +39,95 @@ QSqlQuery sharedQuery(const QSqlQuery& query)
 
 } // namespace
 
-// The statements prepared on one connection, by SQL text. Within a transaction a statement's rows
-// may still be read when the same text runs again, so a statement serves one run per transaction
-// (a second run of its text is prepared anew and not kept); the transaction's end resets them all.
+// The statements prepared on one connection, by SQL text: the driver's queries and, on SQLite, the
+// engine's own statements that Rows reads. Within a transaction a statement's rows may still be
+// read when the same text runs again, so a statement serves one run per transaction (a second run
+// of its text is prepared anew and not kept); the transaction's end resets them all.
 class StatementCache {
 public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { clear(); }
+
     // The prepared statement for `sql`, now in use; nothing when there is none or it is in use.
-    QSqlQuery* take(const QString& sql)
+    QSqlQuery* take(const QString& sql) { return take(m_entries, m_busy, sql); }
+    sqlite3_stmt* takeNative(const QString& sql)
     {
-        const auto found = m_entries.find(sql);
-        if (found == m_entries.end() || found->second.busy)
-            return nullptr;
-        found->second.busy = true;
-        m_busy.push_back(&found->second);
-        return &found->second.query;
+        sqlite3_stmt** found = take(m_natives, m_busyNatives, sql);
+        return found ? *found : nullptr;
     }
-    // Keeps a statement just prepared for `sql`, in use until the transaction ends. Texts built
-    // with changing literals could grow the cache without end, so it stops at a bound.
-    void keep(const QString& sql, const QSqlQuery& query)
+    // Keeps a statement just prepared for `sql`, in use until the transaction ends; false when it
+    // is not kept. Texts built with changing literals could grow the cache without end, so it stops
+    // at a bound.
+    bool keep(const QString& sql, const QSqlQuery& query) { return keep(m_entries, m_busy, sql, sharedQuery(query)); }
+    bool keepNative(const QString& sql, sqlite3_stmt* statement)
     {
-        if (m_entries.size() >= kMaxStatements)
-            return;
-        const auto [entry, added] = m_entries.try_emplace(sql, Entry{sharedQuery(query), true});
-        if (added)
-            m_busy.push_back(&entry->second);
+        return keep(m_natives, m_busyNatives, sql, statement);
     }
     bool open() const { return m_open; }
     void begin() { m_open = true; }
     // Resets the statements of the transaction that ends, before its COMMIT or ROLLBACK.
     void end()
     {
-        for (Entry* entry : m_busy) {
-            entry->query.finish();
+        for (Entry<QSqlQuery>* entry : m_busy) {
+            entry->statement.finish();
+            entry->busy = false;
+        }
+        for (Entry<sqlite3_stmt*>* entry : m_busyNatives) {
+            sqlite3_reset(entry->statement);
+            sqlite3_clear_bindings(entry->statement);
             entry->busy = false;
         }
         m_busy.clear();
+        m_busyNatives.clear();
         m_open = false;
     }
-    // Drops every statement: the connection is opened anew.
+    // Drops every statement: the connection is opened anew or closed.
     void clear()
     {
         m_busy.clear();
         m_entries.clear();
+        m_busyNatives.clear();
+        for (auto& [sql, entry] : m_natives)
+            sqlite3_finalize(entry.statement);
+        m_natives.clear();
         m_open = false;
     }
 
 private:
     static constexpr std::size_t kMaxStatements = 512;
-    struct Entry {
-        QSqlQuery query;
+    template <class S> struct Entry {
+        S statement;
         bool busy = false;
     };
-    std::unordered_map<QString, Entry> m_entries; // nodes stay where they are: m_busy points at them
-    std::vector<Entry*> m_busy;
+    // Nodes stay where they are: the busy lists point at them.
+    template <class S> using Entries = std::unordered_map<QString, Entry<S>>;
+
+    template <class S> static S* take(Entries<S>& entries, std::vector<Entry<S>*>& busy, const QString& sql)
+    {
+        const auto found = entries.find(sql);
+        if (found == entries.end() || found->second.busy)
+            return nullptr;
+        found->second.busy = true;
+        busy.push_back(&found->second);
+        return &found->second.statement;
+    }
+    template <class S>
+    static bool keep(Entries<S>& entries, std::vector<Entry<S>*>& busy, const QString& sql, S statement)
+    {
+        if (entries.size() >= kMaxStatements)
+            return false;
+        const auto [entry, added] = entries.try_emplace(sql, Entry<S>{std::move(statement), true});
+        if (added)
+            busy.push_back(&entry->second);
+        return added;
+    }
+
+    Entries<QSqlQuery> m_entries;
+    std::vector<Entry<QSqlQuery>*> m_busy;
+    Entries<sqlite3_stmt*> m_natives;
+    std::vector<Entry<sqlite3_stmt*>*> m_busyNatives;
     bool m_open = false;
 };
 
@@ -611,11 +649,151 @@ QSqlQuery Storage::run(QSqlDatabase& db, const QString& sql, const QVariantList&
     return query;
 }
 
+namespace {
+
+[[noreturn]] void failStatement(sqlite3* handle, const QString& sql)
+{
+    throw StorageError(
+        QStringLiteral("Veritabanı komutu çalışmadı: %1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(handle)), sql));
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw StorageError(QStringLiteral("SQLite bağlantısı açık değil"));
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// A transaction statement on SQLite, straight to the engine: the driver would prepare it anew
+// each time.
+void execute(const QSqlDatabase& db, const char* sql)
+{
+    sqlite3* handle = sqliteHandle(db);
+    if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        failStatement(handle, QString::fromLatin1(sql));
+}
+
+void bind(sqlite3* handle, sqlite3_stmt* statement, const QString& sql, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values[i];
+        const int at = i + 1;
+        int status = SQLITE_OK;
+        // A null QString is an empty text here, as in run(); any other null is NULL.
+        if (value.isNull() && value.typeId() != QMetaType::QString) {
+            status = sqlite3_bind_null(statement, at);
+        } else if (value.typeId() == QMetaType::Double) {
+            status = sqlite3_bind_double(statement, at, value.toDouble());
+        } else if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong ||
+                   value.typeId() == QMetaType::UInt || value.typeId() == QMetaType::Bool) {
+            status = sqlite3_bind_int64(statement, at, value.toLongLong());
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = value.toByteArray();
+            status =
+                sqlite3_bind_blob64(statement, at, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+        } else {
+            const QByteArray text = value.toString().toUtf8();
+            status = sqlite3_bind_text64(statement, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+        }
+        if (status != SQLITE_OK)
+            failStatement(handle, sql);
+    }
+}
+
+} // namespace
+
+Rows Storage::rows(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    Rows rows;
+    rows.m_sql = sql;
+    if (engineOf(db) != Engine::SQLite) {
+        rows.m_query = run(db, sql, values);
+        return rows;
+    }
+    sqlite3* handle = sqliteHandle(db);
+    StatementCache* cache = cacheOf(db);
+    if (cache && !cache->open())
+        cache = nullptr;
+    rows.m_statement = cache ? cache->takeNative(sql) : nullptr;
+    if (!rows.m_statement) {
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &rows.m_statement,
+                               nullptr) != SQLITE_OK) {
+            sqlite3_finalize(rows.m_statement);
+            rows.m_statement = nullptr;
+            throw StorageError(QStringLiteral("Veritabanı komutu hazırlanamadı: %1 (%2)")
+                                   .arg(QString::fromUtf8(sqlite3_errmsg(handle)), sql));
+        }
+        rows.m_owned = !(cache && cache->keepNative(sql, rows.m_statement));
+    }
+    bind(handle, rows.m_statement, sql, values);
+    return rows;
+}
+
+Rows::Rows(Rows&& other) noexcept
+    : m_statement(std::exchange(other.m_statement, nullptr))
+    , m_owned(other.m_owned)
+    , m_sql(std::move(other.m_sql))
+    , m_query(std::move(other.m_query))
+    , m_texts(std::move(other.m_texts))
+{
+}
+
+Rows::~Rows()
+{
+    if (m_statement && m_owned)
+        sqlite3_finalize(m_statement);
+}
+
+bool Rows::next()
+{
+    if (m_query)
+        return m_query->next();
+    switch (sqlite3_step(m_statement)) {
+    case SQLITE_ROW:
+        return true;
+    case SQLITE_DONE:
+        return false;
+    default:
+        failStatement(sqlite3_db_handle(m_statement), m_sql);
+    }
+}
+
+bool Rows::isNull(int column) const
+{
+    return m_query ? m_query->isNull(column) : sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+qint64 Rows::integer(int column) const
+{
+    return m_query ? m_query->value(column).toLongLong() : sqlite3_column_int64(m_statement, column);
+}
+
+double Rows::real(int column) const
+{
+    return m_query ? m_query->value(column).toDouble() : sqlite3_column_double(m_statement, column);
+}
+
+QByteArrayView Rows::text(int column) const
+{
+    if (m_query) {
+        if (m_texts.size() <= size_t(column))
+            m_texts.resize(size_t(column) + 1);
+        m_texts[size_t(column)] = m_query->value(column).toString().toUtf8();
+        return m_texts[size_t(column)];
+    }
+    // The pointer first, then its length, as the engine asks.
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
+}
+
 void Storage::begin(QSqlDatabase& db, bool writing)
 {
     StatementCache* cache = cacheOf(db);
     if (m_engine == Engine::SQLite) {
-        run(db, writing ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        execute(db, writing ? "BEGIN IMMEDIATE" : "BEGIN");
         if (cache)
             cache->begin();
         return;
@@ -651,13 +829,20 @@ void Storage::commit(QSqlDatabase& db)
 {
     if (StatementCache* cache = cacheOf(db))
         cache->end();
-    run(db, QStringLiteral("COMMIT"));
+    if (engineOf(db) == Engine::SQLite)
+        execute(db, "COMMIT");
+    else
+        run(db, QStringLiteral("COMMIT"));
 }
 
 void Storage::rollback(QSqlDatabase& db)
 {
     if (StatementCache* cache = cacheOf(db))
         cache->end();
+    if (engineOf(db) == Engine::SQLite) {
+        sqlite3_exec(sqliteHandle(db), "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
     QSqlQuery query(db);
     query.exec(QStringLiteral("ROLLBACK"));
 }

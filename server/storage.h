@@ -3,6 +3,7 @@
 #include "records/kayitlar.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QMutex>
 #include <QSqlDatabase>
@@ -18,6 +19,8 @@
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace velmora::server {
 
@@ -139,6 +142,33 @@ void syncKeySequence(QSqlDatabase& db, const QString& table, const QString& keyC
 
 class StatementCache;
 
+// The rows of one query read cell by cell by position as they are stored: on SQLite straight from
+// the engine's own statement (prepared once per connection like Storage::run's), without a
+// QVariant or a UTF-16 copy per cell; on PostgreSQL through the driver's query. A text is UTF-8
+// and stays valid until the next row. Errors throw StorageError.
+class Rows {
+public:
+    Rows(Rows&& other) noexcept;
+    Rows& operator=(Rows&&) = delete;
+    ~Rows();
+
+    bool next();
+    bool isNull(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QByteArrayView text(int column) const;
+
+private:
+    friend class Storage;
+    Rows() = default;
+
+    sqlite3_stmt* m_statement = nullptr;
+    bool m_owned = false; // not kept by the connection's cache: finalized here
+    QString m_sql;        // for messages
+    std::optional<QSqlQuery> m_query;
+    mutable std::vector<QByteArray> m_texts;
+};
+
 // The server's database: SQLite in one folder, or a PostgreSQL database. Every thread that uses a
 // Storage gets its own connection; statements are parameterised and every write runs in one
 // transaction, writers one at a time on both engines.
@@ -205,6 +235,8 @@ public:
     // Prepares and runs one statement with positional values; throws StorageError. Inside read()
     // and write() a statement is prepared once per connection and kept for the transactions after.
     static QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+    // The same for a query whose rows the hot paths read without conversions.
+    static Rows rows(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 private:
     template <class F> auto inTransaction(bool writing, F&& work) -> std::invoke_result_t<F, QSqlDatabase&>

@@ -29,10 +29,13 @@ class TestJsonWriter : public QObject {
 private slots:
     void strings_data();
     void strings();
+    void invalidUtf8BecomesReplacement_data();
+    void invalidUtf8BecomesReplacement();
     void doubles_data();
     void doubles();
     void randomDoublesReadBackEqual();
     void tableAsTheDocumentWouldHaveIt();
+    void tableWrittenRowByRowAsAWholeTable();
     void valuesAsTheDocumentWouldHaveThem();
 };
 
@@ -60,8 +63,35 @@ void TestJsonWriter::strings()
     QByteArray out;
     json::writeString(out, text);
     QCOMPARE(out, json);
-    if (!text.contains(QChar(0xD83D)) && !text.contains(QChar(0xDE97)))
+    if (!text.contains(QChar(0xD83D)) && !text.contains(QChar(0xDE97))) {
         QCOMPARE(parsedBack(out).toString(), text);
+        // The same text as UTF-8 bytes, as the database hands it over, is written alike.
+        QByteArray fromBytes;
+        json::writeUtf8String(fromBytes, text.toUtf8());
+        QCOMPARE(fromBytes, json);
+    }
+}
+
+void TestJsonWriter::invalidUtf8BecomesReplacement_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("lone continuation") << QByteArray("a\x80" "b")
+                                       << QByteArray("\"a\xef\xbf\xbd"
+                                                     "b\"");
+    QTest::newRow("cut sequence at end") << QByteArray("\xc4") << QByteArray("\"\xef\xbf\xbd\"");
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << QByteArray("\"\xef\xbf\xbd\xef\xbf\xbd\"");
+    QTest::newRow("escapes kept around a bad byte") << QByteArray("\"\xff\n") << QByteArray("\"\\\"\xef\xbf\xbd\\n\"");
+}
+
+void TestJsonWriter::invalidUtf8BecomesReplacement()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, json);
+    QByteArray out;
+    json::writeUtf8String(out, bytes);
+    QCOMPARE(out, json);
+    QVERIFY(QUtf8StringView(out).isValidUtf8());
 }
 
 void TestJsonWriter::doubles_data()
@@ -137,6 +167,46 @@ void TestJsonWriter::tableAsTheDocumentWouldHaveIt()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(doc.object(), wire::encodeTable(table));
     QCOMPARE(wire::decodeTable(written).rows[0][1].toLongLong(), std::numeric_limits<qint64>::max());
+}
+
+// Rows written cell by cell come out as writeTable writes the same table; a row with a cell too
+// many or too few is refused rather than sent.
+void TestJsonWriter::tableWrittenRowByRowAsAWholeTable()
+{
+    Table table;
+    table.columns = {{QStringLiteral("STOKNO"), FieldType::Int32},
+                     {QStringLiteral("FİYAT"), FieldType::Double},
+                     {QStringLiteral("STOKADI"), FieldType::Text},
+                     {QStringLiteral("RESIMVAR"), FieldType::Bool}};
+    table.rows.append({7, 0.1, QStringLiteral("fren \"balata\"\t🚗"), true});
+    table.rows.append({QVariant(), -2.5, QStringLiteral("ş"), false});
+    QByteArray out;
+    json::TableWriter w(out, table.columns);
+    w.integer(7);
+    w.real(0.1);
+    w.text(QByteArrayView("fren \"balata\"\t\xf0\x9f\x9a\x97"));
+    w.boolean(true);
+    w.endRow();
+    w.null();
+    w.real(-2.5);
+    w.text(QStringView(u"ş"));
+    w.boolean(false);
+    w.endRow();
+    w.finish();
+    QCOMPARE(out, wire::writeTable(table));
+
+    QByteArray empty;
+    json::TableWriter none(empty, table.columns);
+    none.finish();
+    QCOMPARE(empty, wire::writeTable(Table{table.columns, {}}));
+
+    QByteArray bad;
+    json::TableWriter shortRow(bad, table.columns);
+    shortRow.integer(1);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, shortRow.endRow());
+    json::TableWriter longRow(bad, {{QStringLiteral("A"), FieldType::Int32}});
+    longRow.integer(1);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, longRow.integer(2));
 }
 
 void TestJsonWriter::valuesAsTheDocumentWouldHaveThem()

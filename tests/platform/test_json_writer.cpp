@@ -76,7 +76,8 @@ void TestJsonWriter::invalidUtf8BecomesReplacement_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("json");
-    QTest::newRow("lone continuation") << QByteArray("a\x80" "b")
+    QTest::newRow("lone continuation") << QByteArray("a\x80"
+                                                     "b")
                                        << QByteArray("\"a\xef\xbf\xbd"
                                                      "b\"");
     QTest::newRow("cut sequence at end") << QByteArray("\xc4") << QByteArray("\"\xef\xbf\xbd\"");

@@ -9,6 +9,7 @@
 //
 // The catalogue is built once with the demo generator and reused by later runs.
 
+#include "platform/memory_policy.h"
 #include "platform/record.h"
 #include "platform/server_connection.h"
 #include "remote/proxim.h"
@@ -98,6 +99,7 @@ template <class F> double rateOf(qint64 ms, int limit, F&& f)
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse(); // as the server does
     // The demo catalogue draws its pictures with fonts: a GUI application on the offscreen platform.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

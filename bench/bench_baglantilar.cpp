@@ -4,6 +4,7 @@
 // Arguments: clients (2000), seconds per run (10).
 
 #include "bench_dealer.h"
+#include "platform/memory_policy.h"
 #include "platform/server_connection.h"
 #include "server/http_service.h"
 #include "server/method_table.h"
@@ -149,6 +150,7 @@ void load(const char* what, int port, int clients, int seconds)
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse(); // as the server does
     QCoreApplication app(argc, argv);
     const int clients = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;

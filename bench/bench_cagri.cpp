@@ -3,6 +3,7 @@
 // to a handler that answers a fixed record without the storage, on the same HTTP layer.
 
 #include "bench_dealer.h"
+#include "platform/memory_policy.h"
 #include "platform/server_connection.h"
 #include "remote/proxim.h"
 #include "server/http_service.h"
@@ -24,6 +25,7 @@ using namespace velmora::server;
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse(); // as the server does
     QCoreApplication app(argc, argv);
     const int calls = argc > 1 ? std::max(1, atoi(argv[1])) : 2000;
 

@@ -5,6 +5,7 @@
 #include "app/hizlisiparisU.h"
 #include "app/sekme.h"
 #include "bench_dealer.h"
+#include "platform/memory_policy.h"
 #include "remote/proxim.h"
 #include "server/http_service.h"
 #include "server/method_table.h"
@@ -41,6 +42,7 @@ double olc(const std::function<void()>& is)
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse(); // as the server does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int satirSayisi = argc > 1 ? std::max(1, atoi(argv[1])) : 300;

@@ -4,6 +4,7 @@
 // both and their ratio. Arguments: seconds per run (10), connections (50).
 
 #include "bench_dealer.h"
+#include "platform/memory_policy.h"
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
@@ -89,6 +90,7 @@ Run load(int port, const QString& script, int seconds, int connections)
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse(); // as the server does
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     const int connections = argc > 2 ? std::max(1, atoi(argv[2])) : 50;

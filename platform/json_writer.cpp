@@ -286,11 +286,24 @@ void writeTable(QByteArray& out, const Table& table)
     out.append("]}", 2);
 }
 
+TableWriter::Head::Head(const QVector<Column>& columns)
+    : columnCount(columns.size())
+{
+    writeColumns(json, columns);
+}
+
 TableWriter::TableWriter(QByteArray& out, const QVector<Column>& columns)
     : m_out(out)
     , m_columnCount(columns.size())
 {
     writeColumns(out, columns);
+}
+
+TableWriter::TableWriter(QByteArray& out, const Head& head)
+    : m_out(out)
+    , m_columnCount(head.columnCount)
+{
+    out.append(head.json);
 }
 
 void TableWriter::cell()

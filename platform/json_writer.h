@@ -35,7 +35,15 @@ void writeUtf8String(QByteArray& out, QByteArrayView utf8);
 // std::logic_error, since the reader would take it for a broken answer.
 class TableWriter {
 public:
+    // The columns as written, for answers that send the same columns every time.
+    struct Head {
+        explicit Head(const QVector<Column>& columns);
+        QByteArray json;
+        qsizetype columnCount;
+    };
+
     TableWriter(QByteArray& out, const QVector<Column>& columns);
+    TableWriter(QByteArray& out, const Head& head);
 
     void null();
     void boolean(bool value);

@@ -124,6 +124,18 @@ double IkiHaneYuvarla(double value)
 {
     if (!std::isfinite(value))
         return value;
+    // Away from a half cent, the cents are those of the value times 100: the value's 15-digit text
+    // lies within 1e-14 of it relatively, too close to land on the other side. k / 100 is the very
+    // double of the two-decimal text, as reading the text back gives.
+    const double scaled = std::fabs(value) * 100;
+    if (scaled < 1e13) {
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > scaled * 1e-14 + 1e-12) {
+            const double cents = fraction > 0.5 ? whole + 1 : whole;
+            return cents == 0 ? 0.0 : std::copysign(cents / 100, value);
+        }
+    }
     const Decimal d = roundedDecimal(value, 2);
     const std::string text = (d.negative ? "-" : "") + d.whole + "." + d.fraction;
     double result = 0;

@@ -10,6 +10,7 @@
 #include "server/storage.h"
 
 #include "platform/computer_identity.h"
+#include "platform/memory_policy.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -149,6 +150,7 @@ int main(int argc, char* argv[])
 {
     // Everything the server creates (database, journal, files) is for its own user alone.
     umask(077);
+    velmora::keepFreedMemoryForReuse();
     // Threads inherit the signal mask: block the stop signals before the GUI application or the
     // demo's drawing start threads of their own, so that only SignalWatch receives them.
     sigset_t stopSignals;

@@ -351,12 +351,12 @@ constexpr int basketColumn(std::string_view name)
 MethodAnswer SepetVer2(const CallContext& call)
 {
     const qint32 account = call.int32(0);
-    static const QVector<Column> columns = [] {
-        QVector<Column> out;
+    static const json::TableWriter::Head head([] {
+        QVector<Column> columns;
         for (const auto& [name, type] : kBasketColumns)
-            out.append({QString::fromLatin1(name), type});
-        return out;
-    }();
+            columns.append({QString::fromLatin1(name), type});
+        return columns;
+    }());
     // After the answer's columns: the line's time and its four discount rates.
     constexpr int given = kBasketColumnCount;
     constexpr int discount = given + 1;
@@ -379,7 +379,7 @@ MethodAnswer SepetVer2(const CallContext& call)
                 " LEFT JOIN kullanicilar k ON k.SIRANO = p.VERENSIRANO"
                 " WHERE p.CARINO = ? ORDER BY p.SIRANO"),
             {account});
-        json::TableWriter out(written, columns);
+        json::TableWriter out(written, head);
         while (r.next()) {
             const SatirTutarlari money =
                 satirTutarlari(r.real(basketColumn("MIKTAR")), r.real(basketColumn("BIRIMFIYAT")),

@@ -166,9 +166,9 @@ const QStringList& postgresPrelude()
 }
 
 // Schema steps by version: the session tables, the ordering tables, the outbox with its delivery
-// columns, the compact stock codes for the search. A database at version N runs the steps after N,
-// each in one transaction, so a changed schema is a further step at the end rather than an edit of
-// a step that databases may already have run.
+// columns, the compact stock codes for the search, the sessions, the basket's order. A database at
+// version N runs the steps after N, each in one transaction, so a changed schema is a further step
+// at the end rather than an edit of a step that databases may already have run.
 QVector<QStringList> migrations(Engine engine)
 {
     QVector<QStringList> steps{
@@ -255,6 +255,8 @@ QVector<QStringList> migrations(Engine engine)
         outboxSchema(),
         stockCodeSchema(engine),
         sessionSchema(),
+        // An account's basket in line order without a sort.
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS sepet_cari_sira ON sepet(CARINO, SIRANO)")},
     };
     if (engine == Engine::PostgreSQL)
         steps.first() = postgresPrelude() + steps.first();

@@ -196,6 +196,17 @@ void TestJsonWriter::tableWrittenRowByRowAsAWholeTable()
     w.finish();
     QCOMPARE(out, wire::writeTable(table));
 
+    QByteArray again;
+    const json::TableWriter::Head head(table.columns);
+    json::TableWriter written(again, head);
+    written.null();
+    written.real(-2.5);
+    written.text(QStringView(u"ş"));
+    written.boolean(false);
+    written.endRow();
+    written.finish();
+    QCOMPARE(again, wire::writeTable(Table{table.columns, {table.rows[1]}}));
+
     QByteArray empty;
     json::TableWriter none(empty, table.columns);
     none.finish();

@@ -1,6 +1,7 @@
 #include "rules/number_format.h"
 
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
@@ -13,6 +14,7 @@ private slots:
     void ikiHaneYuvarla_data();
     void ikiHaneYuvarla();
     void ikiHaneYuvarlaGivesNoNegativeZero();
+    void ikiHaneYuvarlaAgreesWithTheTwoDecimalText();
     void formatNumber_data();
     void formatNumber();
 };
@@ -61,6 +63,37 @@ void TestNumberFormat::ikiHaneYuvarlaGivesNoNegativeZero()
         QCOMPARE(rounded, 0.0);
         QVERIFY2(!std::signbit(rounded), qPrintable(QString::number(value)));
         QCOMPARE(velmora::formatNumber(rounded, QStringLiteral("#,###,##0.00"), QLocale::c()), QStringLiteral("0.00"));
+    }
+}
+
+// Amounts, prices times rates and values a hair off a half cent round as their two-decimal text
+// reads.
+void TestNumberFormat::ikiHaneYuvarlaAgreesWithTheTwoDecimalText()
+{
+    QRandomGenerator random(20261213);
+    for (int i = 0; i < 200000; ++i) {
+        const double cents = std::floor(random.bounded(2e9)) - 1e9;
+        double value = 0;
+        switch (i % 4) {
+        case 0: // a half cent, or the double next to one
+            value = std::nextafter((cents + 0.5) / 100, i % 8 < 4 ? 0.0 : 1e300);
+            break;
+        case 1: // a price times a VAT rate
+            value = cents / 100 * (1 + (i % 3 == 0 ? 0.18 : i % 3 == 1 ? 0.08 : 0.2));
+            break;
+        case 2: // a quantity times a price
+            value = (cents / 100) * double(1 + i % 97) / double(1 + i % 7);
+            break;
+        default:
+            value = random.bounded(1e7) - 5e6;
+        }
+        const double rounded = IkiHaneYuvarla(value);
+        const double fromText =
+            velmora::formatNumber(value, QStringLiteral("0.00"), QLocale::c()).toDouble() + 0.0; // no -0
+        QVERIFY2(rounded == fromText,
+                 qPrintable(QStringLiteral("%1: %2 against %3")
+                                .arg(QString::number(value, 'g', 17), QString::number(rounded, 'g', 17),
+                                     QString::number(fromText, 'g', 17))));
     }
 }
 

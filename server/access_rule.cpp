@@ -101,7 +101,7 @@ QString digestOf(const QString& token)
 
 QString timeAgo(std::chrono::seconds age)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(-age.count()).toString(Qt::ISODateWithMs);
+    return storedTime(QDateTime::currentMSecsSinceEpoch() - qint64(age.count()) * 1000);
 }
 
 bool maySee(QSqlDatabase& db, const SessionUser& u, qint32 account)

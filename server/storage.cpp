@@ -19,6 +19,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -65,6 +66,20 @@ public:
     {
         return keep(m_natives, m_busyNatives, sql, statement);
     }
+    // A transaction statement (BEGIN, COMMIT) of SQLite, prepared on its first use.
+    sqlite3_stmt* control(sqlite3* handle, const char* sql)
+    {
+        for (const auto& [text, statement] : m_controls)
+            if (text == sql)
+                return statement;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        m_controls.emplace_back(sql, statement);
+        return statement;
+    }
     bool open() const { return m_open; }
     void begin() { m_open = true; }
     // Resets the statements of the transaction that ends, before its COMMIT or ROLLBACK.
@@ -92,6 +107,9 @@ public:
         for (auto& [sql, entry] : m_natives)
             sqlite3_finalize(entry.statement);
         m_natives.clear();
+        for (auto& [sql, statement] : m_controls)
+            sqlite3_finalize(statement);
+        m_controls.clear();
         m_open = false;
     }
 
@@ -128,6 +146,7 @@ private:
     std::vector<Entry<QSqlQuery>*> m_busy;
     Entries<sqlite3_stmt*> m_natives;
     std::vector<Entry<sqlite3_stmt*>*> m_busyNatives;
+    std::vector<std::pair<std::string_view, sqlite3_stmt*>> m_controls;
     bool m_open = false;
 };
 
@@ -529,19 +548,24 @@ void syncKeySequence(QSqlDatabase& db, const QString& table, const QString& keyC
 }
 
 namespace {
-// SQLite counts every allocation under one process-wide lock unless told not to before it starts;
-// with many worker threads that lock is where they meet. The counts are not used.
-void leaveSqliteMemoryUncounted()
+// Set before SQLite starts (too late is harmless): SQLite counts every allocation under one
+// process-wide lock unless told not to, and with many worker threads that lock is where they meet;
+// the counts are not used. Each connection is used by one thread at a time, so SQLite need not
+// lock a connection on every call into it either.
+void configureSqlite()
 {
     static std::once_flag once;
-    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); }); // too late is harmless
+    std::call_once(once, [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+    });
 }
 } // namespace
 
 Storage::Storage(const QString& folder)
     : m_id(nextStorageId++)
 {
-    leaveSqliteMemoryUncounted();
+    configureSqlite();
     if (!QDir().mkpath(folder))
         throw StorageError(QStringLiteral("Veri klasörü oluşturulamadı: %1").arg(folder));
     m_file = QDir(folder).absoluteFilePath(QLatin1String(fileName));
@@ -667,12 +691,17 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-// A transaction statement on SQLite, straight to the engine: the driver would prepare it anew
-// each time.
+// A transaction statement on SQLite, straight to the engine and prepared once per connection:
+// the driver would prepare it anew each time.
 void execute(const QSqlDatabase& db, const char* sql)
 {
     sqlite3* handle = sqliteHandle(db);
-    if (sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    StatementCache* cache = cacheOf(db);
+    sqlite3_stmt* statement = cache ? cache->control(handle, sql) : nullptr;
+    const int status = statement ? sqlite3_step(statement) : sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+    if (statement)
+        sqlite3_reset(statement);
+    if (status != SQLITE_OK && status != SQLITE_DONE)
         failStatement(handle, QString::fromLatin1(sql));
 }
 
@@ -842,7 +871,11 @@ void Storage::rollback(QSqlDatabase& db)
     if (StatementCache* cache = cacheOf(db))
         cache->end();
     if (engineOf(db) == Engine::SQLite) {
-        sqlite3_exec(sqliteHandle(db), "ROLLBACK", nullptr, nullptr, nullptr);
+        try {
+            execute(db, "ROLLBACK");
+        } catch (const StorageError&) {
+            // Nothing to roll back: the failed statement ended the transaction already.
+        }
         return;
     }
     QSqlQuery query(db);
@@ -1043,9 +1076,47 @@ QVector<SessionLogEntry> Storage::sessionLog()
     });
 }
 
+QString storedTime(qint64 msecsSinceEpoch)
+{
+    // Days to a civil date in the proleptic Gregorian calendar, by 400-year eras.
+    const qint64 days = msecsSinceEpoch >= 0 ? msecsSinceEpoch / 86400000 : (msecsSinceEpoch - 86399999) / 86400000;
+    const qint64 inDay = msecsSinceEpoch - days * 86400000;
+    const qint64 z = days + 719468;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 dayOfEra = z - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 mp = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 0 || year > 9999)
+        return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::UTC).toString(Qt::ISODateWithMs);
+    char text[24];
+    const auto put = [&text](int at, qint64 value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, year, 4);
+    text[4] = '-';
+    put(5, month, 2);
+    text[7] = '-';
+    put(8, day, 2);
+    text[10] = 'T';
+    put(11, inDay / 3600000, 2);
+    text[13] = ':';
+    put(14, inDay / 60000 % 60, 2);
+    text[16] = ':';
+    put(17, inDay / 1000 % 60, 2);
+    text[19] = '.';
+    put(20, inDay % 1000, 3);
+    text[23] = 'Z';
+    return QString::fromLatin1(text, 24);
+}
+
 QString now()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return storedTime(QDateTime::currentMSecsSinceEpoch());
 }
 
 QVariant orNull(qint32 number)

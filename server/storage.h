@@ -117,7 +117,9 @@ struct PostgresLocation {
 // when the driver is missing or the server cannot be reached.
 QSqlDatabase openPostgres(const QString& connectionName, const PostgresLocation& location);
 
-// The current time as it is stored: ISO 8601 in UTC with milliseconds.
+// A moment (milliseconds since 1970) as it is stored: ISO 8601 in UTC with milliseconds.
+QString storedTime(qint64 msecsSinceEpoch);
+// The current time as it is stored.
 QString now();
 
 // 0 stands for "none" in the API and NULL in the database.

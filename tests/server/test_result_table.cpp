@@ -3,7 +3,10 @@
 #include "rules/day_number.h"
 
 #include <QDateTime>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <optional>
 
 using namespace velmora;
 using namespace velmora::server;
@@ -16,6 +19,7 @@ private slots:
     void storedTimesOnTheLocalClock_data();
     void storedTimesOnTheLocalClock();
     void otherTexts();
+    void momentsStoredAsQtWritesThem();
 };
 
 void TestResultTable::storedTimesOnTheLocalClock_data()
@@ -35,6 +39,9 @@ void TestResultTable::storedTimesOnTheLocalClock()
     QVERIFY(time.isValid());
     QCOMPARE(storedDay(stored).toDouble(), dayNumber(time));
     QCOMPARE(storedClock(stored), time.toLocalTime().toString(QStringLiteral("HH:mm")));
+    // The same text as the database's UTF-8 bytes.
+    QCOMPARE(storedDay(QByteArrayView(stored.toUtf8())), std::optional<double>(dayNumber(time)));
+    QCOMPARE(storedClock(QByteArrayView(stored.toUtf8())), storedClock(stored));
 }
 
 void TestResultTable::otherTexts()
@@ -44,10 +51,33 @@ void TestResultTable::otherTexts()
                                 QStringLiteral("2026-02-30T00:00:00.000Z")}) {
         QVERIFY2(storedDay(none).isNull(), qPrintable(none));
         QVERIFY2(storedClock(none).isEmpty(), qPrintable(none));
+        QVERIFY2(!storedDay(QByteArrayView(none.toUtf8())), qPrintable(none));
+        QVERIFY2(storedClock(QByteArrayView(none.toUtf8())).isEmpty(), qPrintable(none));
     }
     // A time with an offset still reads, by the general route.
     const QString offset = QStringLiteral("2026-07-01T10:00:00.000+03:00");
     QCOMPARE(storedClock(offset), QDateTime::fromString(offset, Qt::ISODateWithMs).toLocalTime().toString("HH:mm"));
+}
+
+// Written times read as Qt's own ISO form of the same moment, around day, month, leap-day and
+// era bounds and at random over the years a database may hold.
+void TestResultTable::momentsStoredAsQtWritesThem()
+{
+    QVector<qint64> moments{0,
+                            -1,
+                            86399999,
+                            86400000,
+                            QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch(),
+                            QDateTime(QDate(2000, 3, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
+                            QDateTime(QDate(1899, 12, 30), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch(),
+                            QDateTime(QDate(2100, 2, 28), QTime(1, 2, 3, 4), Qt::UTC).toMSecsSinceEpoch(),
+                            QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch(),
+                            QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch()};
+    QRandomGenerator random(1213);
+    for (int i = 0; i < 20000; ++i)
+        moments.append(qint64(random.bounded(8e12)) - 2'000'000'000'000LL);
+    for (const qint64 moment : std::as_const(moments))
+        QCOMPARE(storedTime(moment), QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(Qt::ISODateWithMs));
 }
 
 int main(int argc, char* argv[])

@@ -293,43 +293,43 @@ QString passwordless(const QUrl& url)
 
 qint32 readClientVersion(QSqlDatabase& db)
 {
-    QSqlQuery q = Storage::run(db, QStringLiteral("SELECT DEGER FROM ayarlar WHERE ANAHTAR = ?"), {kClientVersionKey});
+    Rows r = Storage::rows(db, QStringLiteral("SELECT DEGER FROM ayarlar WHERE ANAHTAR = ?"), {kClientVersionKey});
     bool ok = false;
-    const qint32 version = q.next() ? q.value(0).toString().toInt(&ok) : 0;
+    const qint32 version = r.next() ? r.text(0).toInt(&ok) : 0;
     return ok ? version : VELMORA_CLIENT_VERSION;
 }
 
 std::optional<TSonucBilgisi> findSession(QSqlDatabase& db, const QString& computerId)
 {
     // A representative user speaks for himself; a dealer gets his account's representative.
-    QSqlQuery q =
-        Storage::run(db,
-                     QStringLiteral("SELECT k.SIRANO, k.ADI, '', k.AKTIF, k.MUSTERITIPI, k.MAIL,"
-                                    " COALESCE(c.CARINO, 0), COALESCE(c.CARIADI, ''), COALESCE(c.CARIKOD, ''),"
-                                    " COALESCE(s.SATICINO, 0), COALESCE(s.ADI, ''), COALESCE(s.TELEFON, ''),"
-                                    " COALESCE(s.MAIL, '')"
-                                    " FROM kurulumlar i"
-                                    " JOIN kullanicilar k ON k.SIRANO = i.KULLANICI"
-                                    " LEFT JOIN cariler c ON c.CARINO = k.CARINO"
-                                    " LEFT JOIN saticilar s ON s.SATICINO = COALESCE(k.SATICINO, c.SATICINO)"
-                                    " WHERE i.BILGISAYARID = ?"),
-                     {computerId});
+    Rows q = Storage::rows(db,
+                           QStringLiteral("SELECT k.SIRANO, k.ADI, '', k.AKTIF, k.MUSTERITIPI, k.MAIL,"
+                                          " COALESCE(c.CARINO, 0), COALESCE(c.CARIADI, ''), COALESCE(c.CARIKOD, ''),"
+                                          " COALESCE(s.SATICINO, 0), COALESCE(s.ADI, ''), COALESCE(s.TELEFON, ''),"
+                                          " COALESCE(s.MAIL, '')"
+                                          " FROM kurulumlar i"
+                                          " JOIN kullanicilar k ON k.SIRANO = i.KULLANICI"
+                                          " LEFT JOIN cariler c ON c.CARINO = k.CARINO"
+                                          " LEFT JOIN saticilar s ON s.SATICINO = COALESCE(k.SATICINO, c.SATICINO)"
+                                          " WHERE i.BILGISAYARID = ?"),
+                           {computerId});
     if (!q.next())
         return std::nullopt;
     TSonucBilgisi r;
     r.FVarmi = true;
-    r.FSirano = q.value(0).toInt();
-    r.FADI = q.value(1).toString();
-    r.FAKTIF = q.value(3).toInt();
-    r.FMusteriTipi = q.value(4).toInt();
-    r.FKullanicimail = q.value(5).toString();
-    r.FCARINO = q.value(6).toInt();
-    r.FCariAdi = q.value(7).toString();
-    r.Fcarikod = q.value(8).toString();
-    r.FSaticiNo = q.value(9).toInt();
-    r.FSaticiAdi = q.value(10).toString();
-    r.FSaticiTelefon = q.value(11).toString();
-    r.FSaticiMail = q.value(12).toString();
+    const auto text = [&q](int column) { return QString::fromUtf8(q.text(column)); };
+    r.FSirano = qint32(q.integer(0));
+    r.FADI = text(1);
+    r.FAKTIF = qint32(q.integer(3));
+    r.FMusteriTipi = qint32(q.integer(4));
+    r.FKullanicimail = text(5);
+    r.FCARINO = qint32(q.integer(6));
+    r.FCariAdi = text(7);
+    r.Fcarikod = text(8);
+    r.FSaticiNo = qint32(q.integer(9));
+    r.FSaticiAdi = text(10);
+    r.FSaticiTelefon = text(11);
+    r.FSaticiMail = text(12);
     r.FBILGISAYARID = computerId;
     r.FVersion = readClientVersion(db);
     return r;
@@ -337,34 +337,35 @@ std::optional<TSonucBilgisi> findSession(QSqlDatabase& db, const QString& comput
 
 void insertSessionLog(QSqlDatabase& db, const QString& event, const TSonucBilgisi& r, const QString& remoteAddress)
 {
-    Storage::run(db,
-                 QStringLiteral("INSERT INTO oturum_kayitlari (OLAY, ZAMAN, UZAKADRES, VARMI, BILGISAYARID, KULLANICI,"
-                                " ADI, AKTIF, MUSTERITIPI, KULLANICIMAIL, CARINO, CARIKOD, CARIADI, SATICINO, "
-                                "SATICIADI,"
-                                " SATICITELEFON, SATICIMAIL, BILGISAYARADI, BILGISAYARKULLANICI, DISIP, ICIP, SURUM)"
-                                " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {event,
-                  now(),
-                  remoteAddress,
-                  r.FVarmi ? 1 : 0,
-                  r.FBILGISAYARID,
-                  r.FSirano,
-                  r.FADI,
-                  r.FAKTIF,
-                  r.FMusteriTipi,
-                  r.FKullanicimail,
-                  r.FCARINO,
-                  r.Fcarikod,
-                  r.FCariAdi,
-                  r.FSaticiNo,
-                  r.FSaticiAdi,
-                  r.FSaticiTelefon,
-                  r.FSaticiMail,
-                  r.FBilgiSayarAdi,
-                  r.FBilgisayarKullanici,
-                  r.FDisip,
-                  r.FIcip,
-                  r.FVersion});
+    Storage::change(
+        db,
+        QStringLiteral("INSERT INTO oturum_kayitlari (OLAY, ZAMAN, UZAKADRES, VARMI, BILGISAYARID, KULLANICI,"
+                       " ADI, AKTIF, MUSTERITIPI, KULLANICIMAIL, CARINO, CARIKOD, CARIADI, SATICINO, "
+                       "SATICIADI,"
+                       " SATICITELEFON, SATICIMAIL, BILGISAYARADI, BILGISAYARKULLANICI, DISIP, ICIP, SURUM)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {event,
+         now(),
+         remoteAddress,
+         r.FVarmi ? 1 : 0,
+         r.FBILGISAYARID,
+         r.FSirano,
+         r.FADI,
+         r.FAKTIF,
+         r.FMusteriTipi,
+         r.FKullanicimail,
+         r.FCARINO,
+         r.Fcarikod,
+         r.FCariAdi,
+         r.FSaticiNo,
+         r.FSaticiAdi,
+         r.FSaticiTelefon,
+         r.FSaticiMail,
+         r.FBilgiSayarAdi,
+         r.FBilgisayarKullanici,
+         r.FDisip,
+         r.FIcip,
+         r.FVersion});
 }
 
 // The data folder and every file in it (database, journal, logs, outbox) for the owner alone.
@@ -763,6 +764,16 @@ Rows Storage::rows(QSqlDatabase& db, const QString& sql, const QVariantList& val
     return rows;
 }
 
+qint64 Storage::change(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (engineOf(db) != Engine::SQLite)
+        return run(db, sql, values).numRowsAffected();
+    Rows r = rows(db, sql, values);
+    while (r.next()) {
+    }
+    return sqlite3_changes64(sqliteHandle(db));
+}
+
 Rows::Rows(Rows&& other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
     , m_owned(other.m_owned)
@@ -820,11 +831,20 @@ QByteArrayView Rows::text(int column) const
     return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
 }
 
-void Storage::begin(QSqlDatabase& db, bool writing)
+void Storage::begin(QSqlDatabase& db, bool writing, bool durable)
 {
     StatementCache* cache = cacheOf(db);
     if (m_engine == Engine::SQLite) {
-        execute(db, writing ? "BEGIN IMMEDIATE" : "BEGIN");
+        // The connection commits with a wait for the disk; a log-only write leaves it out.
+        if (!durable)
+            execute(db, "PRAGMA synchronous=NORMAL");
+        try {
+            execute(db, writing ? "BEGIN IMMEDIATE" : "BEGIN");
+        } catch (...) {
+            if (!durable)
+                execute(db, "PRAGMA synchronous=FULL");
+            throw;
+        }
         if (cache)
             cache->begin();
         return;
@@ -847,6 +867,8 @@ void Storage::begin(QSqlDatabase& db, bool writing)
     if (writing) {
         try {
             run(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+            if (!durable)
+                run(db, QStringLiteral("SET LOCAL synchronous_commit = off"));
         } catch (...) {
             rollback(db);
             throw;
@@ -856,17 +878,20 @@ void Storage::begin(QSqlDatabase& db, bool writing)
         cache->begin();
 }
 
-void Storage::commit(QSqlDatabase& db)
+void Storage::commit(QSqlDatabase& db, bool durable)
 {
     if (StatementCache* cache = cacheOf(db))
         cache->end();
-    if (engineOf(db) == Engine::SQLite)
-        execute(db, "COMMIT");
-    else
+    if (engineOf(db) != Engine::SQLite) {
         run(db, QStringLiteral("COMMIT"));
+        return;
+    }
+    execute(db, "COMMIT");
+    if (!durable)
+        execute(db, "PRAGMA synchronous=FULL");
 }
 
-void Storage::rollback(QSqlDatabase& db)
+void Storage::rollback(QSqlDatabase& db, bool durable)
 {
     if (StatementCache* cache = cacheOf(db))
         cache->end();
@@ -875,6 +900,13 @@ void Storage::rollback(QSqlDatabase& db)
             execute(db, "ROLLBACK");
         } catch (const StorageError&) {
             // Nothing to roll back: the failed statement ended the transaction already.
+        }
+        if (!durable) {
+            try {
+                execute(db, "PRAGMA synchronous=FULL");
+            } catch (const StorageError&) {
+                // Called on the way out of a failure, which stays the one reported.
+            }
         }
         return;
     }
@@ -1017,7 +1049,7 @@ std::optional<TSonucBilgisi> Storage::sessionFor(const QString& computerId)
 
 TSonucBilgisi Storage::loginRecord(const QString& computerId, const QString& remoteAddress)
 {
-    return write([&](QSqlDatabase& db) {
+    return writeLog([&](QSqlDatabase& db) {
         TSonucBilgisi record;
         if (const auto found = findSession(db, computerId)) {
             record = *found;
@@ -1032,7 +1064,7 @@ TSonucBilgisi Storage::loginRecord(const QString& computerId, const QString& rem
 
 void Storage::logSession(const QString& event, const TSonucBilgisi& record, const QString& remoteAddress)
 {
-    write([&](QSqlDatabase& db) { insertSessionLog(db, event, record, remoteAddress); });
+    writeLog([&](QSqlDatabase& db) { insertSessionLog(db, event, record, remoteAddress); });
 }
 
 QVector<SessionLogEntry> Storage::sessionLog()

@@ -233,35 +233,44 @@ public:
     {
         return inTransaction(true, std::forward<F>(work));
     }
+    // A write of log lines alone: its commit does not wait for the disk, so a power cut may lose
+    // the last such lines (never half of one, nor anything a durable write committed).
+    template <class F> auto writeLog(F&& work) -> std::invoke_result_t<F, QSqlDatabase&>
+    {
+        return inTransaction(true, std::forward<F>(work), false);
+    }
 
     // Prepares and runs one statement with positional values; throws StorageError. Inside read()
     // and write() a statement is prepared once per connection and kept for the transactions after.
     static QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
     // The same for a query whose rows the hot paths read without conversions.
     static Rows rows(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+    // A data change by the same route; returns the number of rows it changed.
+    static qint64 change(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 private:
-    template <class F> auto inTransaction(bool writing, F&& work) -> std::invoke_result_t<F, QSqlDatabase&>
+    template <class F>
+    auto inTransaction(bool writing, F&& work, bool durable = true) -> std::invoke_result_t<F, QSqlDatabase&>
     {
         QSqlDatabase db = connection();
-        begin(db, writing);
+        begin(db, writing, durable);
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, QSqlDatabase&>>) {
                 work(db);
-                commit(db);
+                commit(db, durable);
             } else {
                 auto result = work(db);
-                commit(db);
+                commit(db, durable);
                 return result;
             }
         } catch (...) {
-            rollback(db);
+            rollback(db, durable);
             throw;
         }
     }
-    void begin(QSqlDatabase& db, bool writing);
-    static void commit(QSqlDatabase& db);
-    static void rollback(QSqlDatabase& db);
+    void begin(QSqlDatabase& db, bool writing, bool durable = true);
+    static void commit(QSqlDatabase& db, bool durable = true);
+    static void rollback(QSqlDatabase& db, bool durable = true);
     void migrate();
 
     quint64 m_id;

@@ -60,6 +60,7 @@ private slots:
     void buyukGetir_data();
     void buyukGetir();
     void buyukGetirIsLogged();
+    void logWritesLeaveLaterCommitsDurable();
     void cikisGonderIsLogged();
     void malformedRequests_data();
     void malformedRequests();
@@ -293,6 +294,25 @@ void TestServerHttp::buyukGetirIsLogged()
     const auto& unknown = log.last();
     QVERIFY(!unknown.record.FVarmi);
     QCOMPARE(unknown.record.FBILGISAYARID, QStringLiteral("PC-YOK"));
+}
+
+// A log line's commit does not wait for the disk; the connection's next commits do again.
+void TestServerHttp::logWritesLeaveLaterCommitsDurable()
+{
+    if (m_storage->engine() != velmora::server::Engine::SQLite)
+        QSKIP("SQLite's own setting");
+    const auto synchronous = [&] {
+        return m_storage->read([](QSqlDatabase& db) {
+            QSqlQuery q = Storage::run(db, QStringLiteral("PRAGMA synchronous"));
+            return q.next() ? q.value(0).toInt() : -1;
+        });
+    };
+    constexpr int kFull = 2;
+    QCOMPARE(synchronous(), kFull);
+    m_storage->loginRecord(QStringLiteral("PC-BAYI"), QStringLiteral("127.0.0.1"));
+    QCOMPARE(synchronous(), kFull);
+    m_storage->logSession(QStringLiteral("cikis"), m_dealer, QStringLiteral("127.0.0.1"));
+    QCOMPARE(synchronous(), kFull);
 }
 
 void TestServerHttp::cikisGonderIsLogged()

@@ -240,8 +240,8 @@ std::optional<std::pair<SessionUser, QString>> lookUp(QSqlDatabase& db, const QS
     if (!r.next())
         return std::nullopt;
     return std::pair{SessionUser{qint32(r.integer(0)), qint32(r.integer(1)), qint32(r.integer(2)), qint32(r.integer(3)),
-                                 QString::fromUtf8(r.text(4))},
-                     QString::fromUtf8(r.text(5))};
+                                 r.string(4)},
+                     r.string(5)};
 }
 
 // The time of last use is written at most once a minute, so that calls stay readers.

@@ -206,7 +206,7 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
     QVariantList values{code, code, codeEnd};
     values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd << account << account;
-    QSqlQuery q = Storage::run(db, sql.arg(matches, key), values);
+    Rows q = Storage::rows(db, sql.arg(matches, key), values);
     // The statement's first columns are the table's first columns in order; read by position.
     Table& table = b.table();
     const auto at = [&](const char* name) { return table.columnIndex(QLatin1String(name)); };
@@ -218,22 +218,21 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     while (q.next()) {
         QVector<QVariant> row(table.columns.size());
         for (int i = 0; i < plainColumns; ++i) {
-            const QVariant v = q.value(i);
             switch (table.columns.at(i).type) {
             case FieldType::Int32:
-                row[i] = v.toInt();
+                row[i] = qint32(q.integer(i));
                 break;
             case FieldType::Double:
-                row[i] = v.toDouble();
+                row[i] = q.real(i);
                 break;
             default:
-                row[i] = v.toString();
+                row[i] = q.string(i);
             }
         }
-        const double campaignPrice = q.value(plainColumns + 1).toDouble();
-        const Discounts d{q.value(plainColumns + 3).toDouble(), q.value(plainColumns + 4).toDouble(),
-                          q.value(plainColumns + 5).toDouble(), q.value(plainColumns + 6).toDouble()};
-        const Price p = priceFor(q.value(plainColumns).toDouble(), campaignPrice, row.at(vat).toDouble(), d);
+        const double campaignPrice = q.real(plainColumns + 1);
+        const Discounts d{q.real(plainColumns + 3), q.real(plainColumns + 4), q.real(plainColumns + 5),
+                          q.real(plainColumns + 6)};
+        const Price p = priceFor(q.real(plainColumns), campaignPrice, row.at(vat).toDouble(), d);
         const std::array<QVariant, priced.size()> cells{p.list,
                                                         p.list,
                                                         campaignPrice,
@@ -244,7 +243,7 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
                                                         p.discounts.ind2,
                                                         p.discounts.ind3,
                                                         p.discounts.ind4,
-                                                        q.value(plainColumns + 2).toInt(),
+                                                        qint32(q.integer(plainColumns + 2)),
                                                         p.campaign ? 1 : 0};
         for (size_t i = 0; i < priced.size(); ++i)
             row[priced[i]] = cells[i];

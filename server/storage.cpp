@@ -317,7 +317,7 @@ std::optional<TSonucBilgisi> findSession(QSqlDatabase& db, const QString& comput
         return std::nullopt;
     TSonucBilgisi r;
     r.FVarmi = true;
-    const auto text = [&q](int column) { return QString::fromUtf8(q.text(column)); };
+    const auto text = [&q](int column) { return q.string(column); };
     r.FSirano = qint32(q.integer(0));
     r.FADI = text(1);
     r.FAKTIF = qint32(q.integer(3));
@@ -816,6 +816,11 @@ qint64 Rows::integer(int column) const
 double Rows::real(int column) const
 {
     return m_query ? m_query->value(column).toDouble() : sqlite3_column_double(m_statement, column);
+}
+
+QString Rows::string(int column) const
+{
+    return m_query ? m_query->value(column).toString() : QString::fromUtf8(text(column));
 }
 
 QByteArrayView Rows::text(int column) const

@@ -159,6 +159,7 @@ public:
     qint64 integer(int column) const;
     double real(int column) const;
     QByteArrayView text(int column) const;
+    QString string(int column) const; // the text as a QString
 
 private:
     friend class Storage;

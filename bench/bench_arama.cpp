@@ -1,8 +1,8 @@
 // Stock search over a catalogue of a million items: the whole StokAraVelmora2 call over HTTP (the
 // client proxy against the server's HTTP service in this process, the answer decoded into columns
-// as the stock list takes it) next to the handler alone, the
-// database search alone and the bare full-text match of the same words, each a median of repeated
-// calls; then the basket reload rate next to a trivial HTTP handler's rate.
+// as the stock list takes it) next to the handler alone, the search with its answer written (no
+// HTTP, no session check) and the bare full-text match of the same words, each a median of
+// repeated calls; then the basket reload rate next to a trivial HTTP handler's rate.
 //
 //   bench_arama [data folder or postgresql:// URL, default /tmp/velmora-bench] [runs, default 5]
 //               [items, default 1000000]
@@ -12,6 +12,7 @@
 #include "platform/memory_policy.h"
 #include "platform/record.h"
 #include "platform/server_connection.h"
+#include "platform/wire_codec.h"
 #include "remote/proxim.h"
 #include "rules/arama_kodu.h"
 #include "server/demo_catalogue.h"
@@ -158,23 +159,23 @@ int main(int argc, char* argv[])
 
     // A running server's workers have their connections open and their statements prepared: every
     // text goes through HTTP a few times first, so that no timed call lands on a cold worker.
-    for (int pass = 0; pass < 8; ++pass) {
+    for (int pass = 0; pass < 32; ++pass) {
         for (const QString& text : texts)
             proxy.StokAraVelmora2(text, kopyasi(session));
     }
 
     std::printf("stock search over %lld items, median of %d calls (ms)\n", count, runs);
-    std::printf("  %-28s %6s %8s %10s %10s %10s %10s %12s\n", "text", "rows", "matches", "full-text", "database",
+    std::printf("  %-28s %6s %8s %10s %10s %10s %10s %12s\n", "text", "rows", "matches", "full-text", "search",
                 "handler", "HTTP call", "call/match");
     for (const QString& text : texts) {
         qint64 matches = 0;
         const double bare =
             medianOf(runs, [&] { matches = storage.read([&](QSqlDatabase& db) { return bareMatch(db, text); }); });
-        int rows = 0;
+        QByteArray written;
         const double query = medianOf(runs, [&] {
-            rows = static_cast<int>(
-                storage.read([&](QSqlDatabase& db) { return searchStock(db, text, session.FCARINO); }).rows.size());
+            written = storage.read([&](QSqlDatabase& db) { return searchStock(db, text, session.FCARINO); });
         });
+        const int rows = static_cast<int>(wire::decodeTable(written).rows.size());
         const QJsonArray params{text, encodeRecord(&session)};
         const double handler = medianOf(runs, [&] {
             methods.call(QStringLiteral("StokAraVelmora2"), params, storage, QStringLiteral("127.0.0.1"),

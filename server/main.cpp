@@ -204,6 +204,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Database worker threads; connections do not hold one (default %1).")
             .arg(HttpService::Options{}.threads),
         QStringLiteral("count"), QString::number(HttpService::Options{}.threads));
+    const QCommandLineOption cache(QStringLiteral("cache-mb"),
+                                   QStringLiteral("SQLite page cache of each database worker, in MiB (default %1).")
+                                       .arg(Storage::defaultPageCacheMiB),
+                                   QStringLiteral("MiB"), QString::number(Storage::defaultPageCacheMiB));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Fill an empty database with demo data and register this computer "
                                                  "as an installation of a demo user."));
@@ -220,7 +224,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption items(QStringLiteral("items"),
                                    QStringLiteral("Stock items of the demo catalogue (default 300). Needs --demo."),
                                    QStringLiteral("count"), QStringLiteral("300"));
-    parser.addOptions({address, port, data, threads, demo, demoUser, installer, clientVersion});
+    parser.addOptions({address, port, data, threads, cache, demo, demoUser, installer, clientVersion});
     const QCommandLineOption tlsCert(
         QStringLiteral("tls-cert"),
         QStringLiteral("Serve HTTPS only (TLS 1.2 or later) with this certificate, a PEM file: the server's "
@@ -255,6 +259,9 @@ int main(int argc, char* argv[])
     options.threads = parser.value(threads).toInt(&ok);
     if (!ok || options.threads < 1 || options.threads > 256)
         return fail(QStringLiteral("--threads must be 1 to 256"));
+    const int cacheMiB = parser.value(cache).toInt(&ok);
+    if (!ok || cacheMiB < 1 || cacheMiB > 65536)
+        return fail(QStringLiteral("--cache-mb must be 1 to 65536"));
     DemoUser whom = DemoUser::Bayi;
     const QString whomText = parser.value(demoUser);
     if (whomText == QLatin1String("temsilci"))
@@ -302,6 +309,7 @@ int main(int argc, char* argv[])
             opened = std::make_unique<Storage>(parser.value(data));
         }
         Storage& storage = *opened;
+        storage.setPageCache(cacheMiB);
 
         std::optional<OutboxDelivery::Options> delivery;
         if (const QString error = mail.read(parser, storage, delivery); !error.isEmpty())

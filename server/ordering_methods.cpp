@@ -53,21 +53,71 @@ TSonucBilgisi sessionParameter(const CallContext& call, int ordinal)
 
 // --- Stock search ---------------------------------------------------------------------------
 
-ResultTable stockColumns()
+// The stock list's columns in the answer's order. The search statement reads the columns up to
+// FIYAT in this order; the prices and discounts after it are worked out per item.
+constexpr std::pair<const char*, FieldType> kStockColumns[] = {
+    {"STOK_STOKNO", FieldType::Int32},
+    {"STOKNO", FieldType::Int32},
+    {"DURUM", FieldType::Int32},
+    {"OEM1", FieldType::Text},
+    {"OEM2", FieldType::Text},
+    {"OEM3", FieldType::Text},
+    {"OEM4", FieldType::Text},
+    {"OEMNO", FieldType::Text},
+    {"ADI", FieldType::Text},
+    {"BARKOD", FieldType::Text},
+    {"BARKOD_BARKODNO", FieldType::Text},
+    {"FINISHKOD", FieldType::Text},
+    {"URETICIKODU", FieldType::Text},
+    {"DIGERADI", FieldType::Text},
+    {"DPKOD", FieldType::Text},
+    {"PKOD", FieldType::Text},
+    {"MARKA", FieldType::Text},
+    {"MODEL", FieldType::Text},
+    {"ANAGRUP", FieldType::Text},
+    {"OZELKOD", FieldType::Text},
+    {"BIRIM", FieldType::Text},
+    {"OZELKOD1", FieldType::Int32},
+    {"RESIM", FieldType::Int32},
+    {"KDV", FieldType::Double},
+    {"KALAN", FieldType::Double},
+    {"ALINANSIPARIS", FieldType::Double},
+    {"VERILENSIPARIS", FieldType::Double},
+    {"FIYAT", FieldType::Double},
+    {"LISTEFIYAT1", FieldType::Double},
+    {"KAMPFIYAT", FieldType::Double},
+    {"NETFIYAT", FieldType::Double},
+    {"KDVDAHIL", FieldType::Double},
+    {"INDIRIMYAZI", FieldType::Text},
+    {"IND1", FieldType::Double},
+    {"IND2", FieldType::Double},
+    {"IND3", FieldType::Double},
+    {"IND4", FieldType::Double},
+    {"Y", FieldType::Int32},
+    {"K", FieldType::Int32},
+};
+
+// The position of `name` in a fixed answer's columns.
+template <size_t N> constexpr int columnIn(const std::pair<const char*, FieldType> (&columns)[N], std::string_view name)
 {
-    ResultTable b;
-    b.columns({"STOK_STOKNO", "STOKNO", "DURUM"}, FieldType::Int32);
-    b.columns({"OEM1", "OEM2", "OEM3", "OEM4", "OEMNO", "ADI", "BARKOD", "BARKOD_BARKODNO", "FINISHKOD", "URETICIKODU",
-               "DIGERADI", "DPKOD", "PKOD", "MARKA", "MODEL", "ANAGRUP", "OZELKOD", "BIRIM"},
-              FieldType::Text);
-    b.columns({"OZELKOD1", "RESIM"}, FieldType::Int32);
-    b.columns({"KDV", "KALAN", "ALINANSIPARIS", "VERILENSIPARIS", "FIYAT", "LISTEFIYAT1", "KAMPFIYAT", "NETFIYAT",
-               "KDVDAHIL"},
-              FieldType::Double);
-    b.column(QStringLiteral("INDIRIMYAZI"), FieldType::Text);
-    b.columns({"IND1", "IND2", "IND3", "IND4"}, FieldType::Double);
-    b.columns({"Y", "K"}, FieldType::Int32);
-    return b;
+    for (size_t i = 0; i < N; ++i)
+        if (name == columns[i].first)
+            return int(i);
+    throw std::logic_error("no such column");
+}
+
+constexpr int stockColumn(std::string_view name)
+{
+    return columnIn(kStockColumns, name);
+}
+
+// A fixed answer's column head, written once.
+template <size_t N> json::TableWriter::Head headOf(const std::pair<const char*, FieldType> (&columns)[N])
+{
+    QVector<Column> list;
+    for (const auto& [name, type] : columns)
+        list.append({QString::fromLatin1(name), type});
+    return json::TableWriter::Head(list);
 }
 
 // A word as a LIKE pattern's literal part (PostgreSQL's LIKE escapes with a backslash).
@@ -106,17 +156,21 @@ qint32 searchLimit(QSqlDatabase& db)
 // more go through the trigram index, shorter ones are checked on the rows it leaves (or on every
 // row when there is no longer word). Items whose code equals the whole text come first, then those
 // with a code that starts with it.
-Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
+QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
 {
-    ResultTable b = stockColumns();
+    static const json::TableWriter::Head head = headOf(kStockColumns);
+    QByteArray written;
+    json::TableWriter out(written, head);
     const QString folded = searchFold(text.trimmed());
     QStringList words = folded.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     words.removeDuplicates();
     // No stored text holds a NUL (PostgreSQL cannot), so a word with one matches nothing. Passed on,
     // it ended SQLite's FTS5 query text early ("unterminated string", a server error) and would be
     // cut short by the PostgreSQL driver.
-    if (words.isEmpty() || folded.contains(QChar(0)))
-        return b.table();
+    if (words.isEmpty() || folded.contains(QChar(0))) {
+        out.finish();
+        return written;
+    }
     QString code = compactCode(folded);
     if (code.isEmpty())
         code = QStringLiteral("\x01"); // matches no code
@@ -207,49 +261,43 @@ Table searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     QVariantList values{code, code, codeEnd};
     values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd << account << account;
     Rows q = Storage::rows(db, sql.arg(matches, key), values);
-    // The statement's first columns are the table's first columns in order; read by position.
-    Table& table = b.table();
-    const auto at = [&](const char* name) { return table.columnIndex(QLatin1String(name)); };
-    const int plainColumns = at("FIYAT");
-    const int vat = at("KDV");
-    const std::array priced{at("FIYAT"),    at("LISTEFIYAT1"), at("KAMPFIYAT"), at("NETFIYAT"),
-                            at("KDVDAHIL"), at("INDIRIMYAZI"), at("IND1"),      at("IND2"),
-                            at("IND3"),     at("IND4"),        at("Y"),         at("K")};
+    // The statement's columns up to FIYAT are the answer's; then the list and campaign prices, Y
+    // and the discount rates.
+    constexpr int listPrice = stockColumn("FIYAT");
+    static_assert(stockColumn("K") == int(std::size(kStockColumns)) - 1);
+    written.reserve(65536);
     while (q.next()) {
-        QVector<QVariant> row(table.columns.size());
-        for (int i = 0; i < plainColumns; ++i) {
-            switch (table.columns.at(i).type) {
+        for (int c = 0; c < listPrice; ++c) {
+            switch (kStockColumns[c].second) {
             case FieldType::Int32:
-                row[i] = qint32(q.integer(i));
+                out.integer(q.integer(c));
                 break;
             case FieldType::Double:
-                row[i] = q.real(i);
+                out.real(q.real(c));
                 break;
             default:
-                row[i] = q.string(i);
+                out.text(q.text(c));
             }
         }
-        const double campaignPrice = q.real(plainColumns + 1);
-        const Discounts d{q.real(plainColumns + 3), q.real(plainColumns + 4), q.real(plainColumns + 5),
-                          q.real(plainColumns + 6)};
-        const Price p = priceFor(q.real(plainColumns), campaignPrice, row.at(vat).toDouble(), d);
-        const std::array<QVariant, priced.size()> cells{p.list,
-                                                        p.list,
-                                                        campaignPrice,
-                                                        p.net,
-                                                        p.withVat,
-                                                        p.discountText,
-                                                        p.discounts.ind1,
-                                                        p.discounts.ind2,
-                                                        p.discounts.ind3,
-                                                        p.discounts.ind4,
-                                                        qint32(q.integer(plainColumns + 2)),
-                                                        p.campaign ? 1 : 0};
-        for (size_t i = 0; i < priced.size(); ++i)
-            row[priced[i]] = cells[i];
-        table.rows.append(std::move(row));
+        const double campaignPrice = q.real(listPrice + 1);
+        const Discounts d{q.real(listPrice + 3), q.real(listPrice + 4), q.real(listPrice + 5), q.real(listPrice + 6)};
+        const Price p = priceFor(q.real(listPrice), campaignPrice, q.real(stockColumn("KDV")), d);
+        out.real(p.list); // FIYAT
+        out.real(p.list); // LISTEFIYAT1
+        out.real(campaignPrice);
+        out.real(p.net);
+        out.real(p.withVat);
+        out.text(p.discountText);
+        out.real(p.discounts.ind1);
+        out.real(p.discounts.ind2);
+        out.real(p.discounts.ind3);
+        out.real(p.discounts.ind4);
+        out.integer(q.integer(listPrice + 2)); // Y
+        out.integer(p.campaign ? 1 : 0);       // K
+        out.endRow();
     }
-    return b.table();
+    out.finish();
+    return written;
 }
 
 namespace {
@@ -260,12 +308,12 @@ MethodAnswer StokAraVelmora2(const CallContext& call)
 {
     const TSonucBilgisi session = sessionParameter(call, 1);
     const QString text = call.text(0);
-    const Table table = call.storage().read([&](QSqlDatabase& db) {
+    QByteArray written = call.storage().read([&](QSqlDatabase& db) {
         const SessionUser& actor = actorOf(call);
         const qint32 account = actor.isRepresentative() ? session.FCARINO : actor.account;
         return searchStock(db, text, account);
     });
-    return tableAnswer(table);
+    return CallAnswer{QJsonValue::Null, {}, std::move(written)};
 }
 
 MethodAnswer ResimVer5(const CallContext& call)
@@ -341,21 +389,13 @@ constexpr int kBasketColumnCount = int(std::size(kBasketColumns));
 
 constexpr int basketColumn(std::string_view name)
 {
-    for (int i = 0; i < kBasketColumnCount; ++i)
-        if (name == kBasketColumns[i].first)
-            return i;
-    throw std::logic_error("no such basket column");
+    return columnIn(kBasketColumns, name);
 }
 
 MethodAnswer SepetVer2(const CallContext& call)
 {
     const qint32 account = call.int32(0);
-    static const json::TableWriter::Head head([] {
-        QVector<Column> columns;
-        for (const auto& [name, type] : kBasketColumns)
-            columns.append({QString::fromLatin1(name), type});
-        return columns;
-    }());
+    static const json::TableWriter::Head head = headOf(kBasketColumns);
     // After the answer's columns: the line's time and its four discount rates.
     constexpr int given = kBasketColumnCount;
     constexpr int discount = given + 1;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/table.h"
-
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -14,7 +13,7 @@ class MethodTable;
 void addOrderingMethods(MethodTable& table);
 
 // The stock search behind StokAraVelmora2, with the prices of `account` (0: list prices), on a
-// connection inside a transaction.
-velmora::Table searchStock(QSqlDatabase& db, const QString& text, qint32 account);
+// connection inside a transaction: the answer's table as written on the wire.
+QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account);
 
 } // namespace velmora::server

@@ -619,6 +619,7 @@ QSqlDatabase Storage::connection()
         // A committed order or basket change survives a power cut: every commit reaches the disk.
         run(db, QStringLiteral("PRAGMA synchronous=FULL"));
         run(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+        run(db, QStringLiteral("PRAGMA cache_size=%1").arg(-qint64(m_pageCacheMiB) * 1024)); // in KiB
     }
     {
         QMutexLocker lock(&m_mutex);

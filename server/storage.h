@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -193,6 +194,11 @@ public:
     Engine engine() const { return m_engine; }
     // The SQLite file, or the PostgreSQL URL without its password.
     QString filePath() const { return m_file; }
+    // SQLite's page cache for each connection opened from now on, in MiB. A search over a large
+    // catalogue reads tens of MiB of the full-text index and stock rows; with a smaller cache it
+    // reads the same pages again within one statement.
+    static constexpr int defaultPageCacheMiB = 64;
+    void setPageCache(int mebibytes) { m_pageCacheMiB = mebibytes; }
 
     // Demo and test data; each returns the number the row got.
     qint32 addRepresentative(const Representative& representative);
@@ -278,6 +284,7 @@ private:
     Engine m_engine = Engine::SQLite;
     PostgresLocation m_postgres;
     QString m_file;
+    std::atomic<int> m_pageCacheMiB = defaultPageCacheMiB;
     QMutex m_mutex;
     QStringList m_connections;
     std::vector<std::unique_ptr<StatementCache>> m_statements; // one per connection

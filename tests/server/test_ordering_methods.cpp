@@ -7,6 +7,7 @@
 #include "server_process.h"
 
 #include "platform/server_connection.h"
+#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
 #include "rules/arama_kodu.h"
@@ -362,7 +363,8 @@ void TestOrderingMethods::searchIsBounded()
 QStringList TestOrderingMethods::searchCodes(const QString& text, int bound)
 {
     m_storage->setSetting(QStringLiteral("stok_arama_siniri"), QString::number(bound));
-    const velmora::Table found = m_storage->read([&](QSqlDatabase& db) { return searchStock(db, text, m_accountA); });
+    const velmora::Table found = velmora::wire::decodeTable(
+        m_storage->read([&](QSqlDatabase& db) { return searchStock(db, text, m_accountA); }));
     m_storage->setSetting(QStringLiteral("stok_arama_siniri"), QStringLiteral("2000"));
     return codes(found);
 }
@@ -482,8 +484,8 @@ void TestOrderingMethods::searchCodesAfterUpgrade()
     });
     QCOMPARE(stored, (QStringList{"77004125", "77004125X", "AB7700", "RT900"}));
     storage->setSetting(QStringLiteral("stok_arama_siniri"), QStringLiteral("1"));
-    const velmora::Table found =
-        storage->read([](QSqlDatabase& db) { return searchStock(db, QStringLiteral("7700 412 5"), 0); });
+    const velmora::Table found = velmora::wire::decodeTable(
+        storage->read([](QSqlDatabase& db) { return searchStock(db, QStringLiteral("7700 412 5"), 0); }));
     QCOMPARE(codes(found), QStringList{"RT-900"});
 }
 

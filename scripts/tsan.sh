@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build-tsan}"
 tests=(test_wire_codec test_json_writer test_data_set test_tasks test_computer_identity test_baglanti
-    test_server_http test_method_dispatch test_result_table test_ordering_methods test_history_methods
+    test_server_http test_method_dispatch test_result_table test_worker_pool test_ordering_methods test_history_methods
     test_access_rule)
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_SANITIZE=thread \

@@ -5,6 +5,7 @@
 #include "method_table.h"
 #include "server_log.h"
 #include "storage.h"
+#include "worker_pool.h"
 
 #include "platform/server_connection.h"
 #include "platform/wire_codec.h"
@@ -23,7 +24,6 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -231,7 +231,7 @@ struct HttpService::Engine {
     Engine(HttpService& service, const Options& options)
         : service(service)
         , options(options)
-        , workers(static_cast<std::size_t>(std::max(1, options.threads)))
+        , workers(options.threads)
         , io(std::max(1, options.ioThreads))
         , acceptor(net::make_strand(io))
         , retry(acceptor.get_executor())
@@ -290,7 +290,7 @@ struct HttpService::Engine {
     std::unordered_map<std::string, std::size_t> perAddress;
     std::vector<ProxyNetwork> trustedProxies;
     std::atomic<bool> stopped{false};
-    net::thread_pool workers;
+    WorkerPool workers;
     net::io_context io;
     tcp::acceptor acceptor;
     net::steady_timer retry;
@@ -452,7 +452,7 @@ private:
         m_parser.reset();
         // No deadline while the worker answers; the write has its own.
         lowest().expires_never();
-        net::post(m_engine.workers, [self = shared_from_this(), req = std::move(req)] {
+        m_engine.workers.post([self = shared_from_this(), req = std::move(req)] {
             HttpReply reply;
             try {
                 reply = self->m_engine.service.answer(req);

@@ -260,6 +260,11 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
     QVariantList values{code, code, codeEnd};
     values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd << account << account;
+    if (postgres) {
+        // A plan made for the words at hand. After five calls PostgreSQL may switch a prepared
+        // statement to one plan for any words, which took twice as long for a text of several.
+        Storage::run(db, QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+    }
     Rows q = Storage::rows(db, sql.arg(matches, key), values);
     // The statement's columns up to FIYAT are the answer's; then the list and campaign prices, Y
     // and the discount rates.
@@ -419,22 +424,23 @@ MethodAnswer SepetVer2(const CallContext& call)
                 " WHERE p.CARINO = ? ORDER BY p.SIRANO"),
             {account});
         json::TableWriter out(written, head);
+        constexpr int quantity = basketColumn("MIKTAR");
+        constexpr int unitPrice = basketColumn("BIRIMFIYAT");
+        constexpr int netUnitPrice = basketColumn("NETBIRIMFIYAT");
+        constexpr int vat = basketColumn("KDV");
         while (r.next()) {
             const SatirTutarlari money =
-                satirTutarlari(r.real(basketColumn("MIKTAR")), r.real(basketColumn("BIRIMFIYAT")),
-                               r.real(basketColumn("NETBIRIMFIYAT")), r.real(basketColumn("KDV")));
+                satirTutarlari(r.real(quantity), r.real(unitPrice), r.real(netUnitPrice), r.real(vat));
             const Discounts d{r.real(discount), r.real(discount + 1), r.real(discount + 2), r.real(discount + 3)};
-            const auto day = [&] {
-                if (const auto number = storedDay(r.text(given)))
-                    out.real(*number);
-                else
-                    out.null();
-            };
+            const std::optional<double> day = storedDay(r.text(given));
             for (int c = 0; c < kBasketColumnCount; ++c) {
                 switch (c) {
                 case basketColumn("VERILISTARIHI"):
                 case basketColumn("TARIH"):
-                    day();
+                    if (day)
+                        out.real(*day);
+                    else
+                        out.null();
                     break;
                 case basketColumn("SAAT"):
                     out.text(storedClock(r.text(given)));

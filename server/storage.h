@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -260,6 +261,13 @@ private:
     auto inTransaction(bool writing, F&& work, bool durable = true) -> std::invoke_result_t<F, QSqlDatabase&>
     {
         QSqlDatabase db = connection();
+        // SQLite lets one connection write at a time. This process's writers take turns here and
+        // the next one starts as soon as the one before ends, where on the database's lock they
+        // would poll with growing sleeps. Recursive, so a nested transaction fails as before
+        // rather than waiting for itself.
+        std::unique_lock<QRecursiveMutex> turn(m_writeTurn, std::defer_lock);
+        if (writing && m_engine == Engine::SQLite)
+            turn.lock();
         begin(db, writing, durable);
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, QSqlDatabase&>>) {
@@ -286,6 +294,7 @@ private:
     QString m_file;
     std::atomic<int> m_pageCacheMiB = defaultPageCacheMiB;
     QMutex m_mutex;
+    QRecursiveMutex m_writeTurn;
     QStringList m_connections;
     std::vector<std::unique_ptr<StatementCache>> m_statements; // one per connection
 };

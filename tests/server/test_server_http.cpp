@@ -61,6 +61,7 @@ private slots:
     void buyukGetir();
     void buyukGetirIsLogged();
     void logWritesLeaveLaterCommitsDurable();
+    void writersTakeTurns();
     void cikisGonderIsLogged();
     void malformedRequests_data();
     void malformedRequests();
@@ -313,6 +314,27 @@ void TestServerHttp::logWritesLeaveLaterCommitsDurable()
     QCOMPARE(synchronous(), kFull);
     m_storage->logSession(QStringLiteral("cikis"), m_dealer, QStringLiteral("127.0.0.1"));
     QCOMPARE(synchronous(), kFull);
+}
+
+// Writers of one process on SQLite wait for their turn in the process; many at once all land, and
+// a write inside a write still fails at once instead of waiting for itself.
+void TestServerHttp::writersTakeTurns()
+{
+    if (m_storage->engine() != velmora::server::Engine::SQLite)
+        QSKIP("SQLite's single writer");
+    QVERIFY_THROWS_EXCEPTION(velmora::server::StorageError,
+                             m_storage->write([&](QSqlDatabase&) { m_storage->write([](QSqlDatabase&) {}); }));
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 6; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 20; ++i)
+                m_storage->setSetting(QStringLiteral("sira_testi_%1").arg(w), QString::number(i));
+        });
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    for (int w = 0; w < 6; ++w)
+        QCOMPARE(m_storage->setting(QStringLiteral("sira_testi_%1").arg(w)), QStringLiteral("19"));
 }
 
 void TestServerHttp::cikisGonderIsLogged()

@@ -269,6 +269,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     // The statement's columns up to FIYAT are the answer's; then the list and campaign prices, Y
     // and the discount rates.
     constexpr int listPrice = stockColumn("FIYAT");
+    constexpr int vat = stockColumn("KDV");
     static_assert(stockColumn("K") == int(std::size(kStockColumns)) - 1);
     written.reserve(65536);
     while (q.next()) {
@@ -286,7 +287,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         }
         const double campaignPrice = q.real(listPrice + 1);
         const Discounts d{q.real(listPrice + 3), q.real(listPrice + 4), q.real(listPrice + 5), q.real(listPrice + 6)};
-        const Price p = priceFor(q.real(listPrice), campaignPrice, q.real(stockColumn("KDV")), d);
+        const Price p = priceFor(q.real(listPrice), campaignPrice, q.real(vat), d);
         out.real(p.list); // FIYAT
         out.real(p.list); // LISTEFIYAT1
         out.real(campaignPrice);

@@ -6,7 +6,7 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
 shift || true
 
-packages=(cmake ninja-build pkg-config g++ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libcpp-httplib-dev libssl-dev openssl libboost-dev xvfb xauth python3-xlrd libcurl4-openssl-dev python3-aiosmtpd libfreexl-dev libquazip1-qt6-dev python3-openpyxl python3-xlwt libsodium-dev libsimdjson-dev libsqlite3-dev haproxy)
+packages=(cmake ninja-build pkg-config g++ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql postgresql libcpp-httplib-dev libssl-dev openssl libboost-dev xvfb xauth python3-xlrd libcurl4-openssl-dev python3-aiosmtpd libfreexl-dev libquazip1-qt6-dev python3-openpyxl python3-xlwt libsodium-dev libsimdjson-dev libsqlite3-dev libpq-dev haproxy)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -223,7 +223,8 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     // bound; the first `limit` distinct items by part are taken, and only those are joined and
     // sorted. With fewer matches than the bound that is every match. Whether a taken item's code
     // equals the text or starts with it is looked up in the compact codes by item, not read from
-    // the search index's code list, which costs a read of the index's stored row per item.
+    // the search index's code list, which costs a read of the index's stored row per item; the two
+    // answers make one rank, a single sort key ahead of the item code.
     const QString sql = QStringLiteral(
         "WITH aday AS ("
         " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
@@ -238,8 +239,9 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         " SELECT NO FROM aday GROUP BY NO ORDER BY MIN(ONCELIK), NO LIMIT ?),"
         " sirali AS ("
         " SELECT bulunan.NO,"
-        " EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.KOD = ? AND c.STOKNO = bulunan.NO) AS TAM,"
-        " EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO AND c.KOD >= ? AND c.KOD < ?) AS BAS"
+        " CASE WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.KOD = ? AND c.STOKNO = bulunan.NO) THEN 0"
+        " WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO AND c.KOD >= ? AND c.KOD < ?) THEN 1"
+        " ELSE 2 END AS SIRA"
         " FROM bulunan)"
         " SELECT s.STOKNO AS STOK_STOKNO, s.STOKNO, s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.OEMNO, s.ADI, s.BARKOD,"
         " s.BARKODNO AS BARKOD_BARKODNO, s.FINISHKOD, s.URETICIKODU, s.DIGERADI, s.DPKOD, s.PKOD,"
@@ -255,7 +257,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
         " LEFT JOIN cari_iskontolari d1 ON d1.CARINO = ? AND d1.MARKANO = s.MARKANO"
         " LEFT JOIN cari_iskontolari d0 ON d0.CARINO = ? AND d0.MARKANO = 0"
-        " ORDER BY sirali.TAM DESC, sirali.BAS DESC, s.BARKOD");
+        " ORDER BY sirali.SIRA, s.BARKOD");
     // The largest character after the text: every code starting with it sorts below.
     const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
     QVariantList values{code, code, codeEnd};

@@ -14,9 +14,11 @@
 #include <QSqlRecord>
 #include <QUrlQuery>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <atomic>
+#include <charconv>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -40,10 +42,10 @@ QSqlQuery sharedQuery(const QSqlQuery& query)
 
 } // namespace
 
-// The statements prepared on one connection, by SQL text: the driver's queries and, on SQLite, the
-// engine's own statements that Rows reads. Within a transaction a statement's rows may still be
-// read when the same text runs again, so a statement serves one run per transaction (a second run
-// of its text is prepared anew and not kept); the transaction's end resets them all.
+// The statements prepared on one connection, by SQL text: the driver's queries and the engine's
+// own statements that Rows reads (on PostgreSQL by the name libpq prepared them under). Within a transaction a
+// statement's rows may still be read when the same text runs again, so a statement serves one run per transaction (a
+// second run of its text is prepared anew and not kept); the transaction's end resets them all.
 class StatementCache {
 public:
     StatementCache() = default;
@@ -80,6 +82,21 @@ public:
         m_controls.emplace_back(sql, statement);
         return statement;
     }
+    // The name of the libpq statement prepared for `sql` on this connection; empty when there is
+    // none. PostgreSQL returns a whole result per run, so a name serves any number of runs.
+    QByteArray postgresName(const QString& sql) const
+    {
+        const auto found = m_postgres.find(sql);
+        return found == m_postgres.end() ? QByteArray() : found->second;
+    }
+    // A name for a statement about to be prepared for `sql`, kept once it is; empty (libpq's
+    // unnamed statement, prepared on each run) past the bound.
+    QByteArray newPostgresName() const
+    {
+        static std::atomic<quint64> serial{0};
+        return m_postgres.size() < kMaxStatements ? "velmora_" + QByteArray::number(++serial) : QByteArray();
+    }
+    void keepPostgres(const QString& sql, const QByteArray& name) { m_postgres.emplace(sql, name); }
     bool open() const { return m_open; }
     void begin() { m_open = true; }
     // Resets the statements of the transaction that ends, before its COMMIT or ROLLBACK.
@@ -110,6 +127,7 @@ public:
         for (auto& [sql, statement] : m_controls)
             sqlite3_finalize(statement);
         m_controls.clear();
+        m_postgres.clear();
         m_open = false;
     }
 
@@ -147,6 +165,7 @@ private:
     Entries<sqlite3_stmt*> m_natives;
     std::vector<Entry<sqlite3_stmt*>*> m_busyNatives;
     std::vector<std::pair<std::string_view, sqlite3_stmt*>> m_controls;
+    std::unordered_map<QString, QByteArray> m_postgres;
     bool m_open = false;
 };
 
@@ -185,7 +204,7 @@ const QStringList& postgresPrelude()
 }
 
 // Schema steps by version: the session tables, the ordering tables, the outbox with its delivery
-// columns, the compact stock codes for the search, the sessions, the basket's order. A database at
+// columns, the compact stock codes for the search, the sessions, the basket's order, the active items. A database at
 // version N runs the steps after N, each in one transaction, so a changed schema is a further step
 // at the end rather than an edit of a step that databases may already have run.
 QVector<QStringList> migrations(Engine engine)
@@ -276,6 +295,9 @@ QVector<QStringList> migrations(Engine engine)
         sessionSchema(),
         // An account's basket in line order without a sort.
         {QStringLiteral("CREATE INDEX IF NOT EXISTS sepet_cari_sira ON sepet(CARINO, SIRANO)")},
+        // The active items by number: the search checks that an item it found is active from this
+        // small index instead of the item's row.
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS stoklar_etkin ON stoklar(STOKNO) WHERE AKTIF = 1")},
     };
     if (engine == Engine::PostgreSQL)
         steps.first() = postgresPrelude() + steps.first();
@@ -734,6 +756,141 @@ void bind(sqlite3* handle, sqlite3_stmt* statement, const QString& sql, const QV
     }
 }
 
+PGconn* postgresHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    // The driver declares the handle's type by libpq's struct name or by its typedef.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        throw StorageError(QStringLiteral("PostgreSQL bağlantısı açık değil"));
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// The statement with its '?' placeholders numbered as PostgreSQL's $1, $2...; a '?' in quoted
+// text or a quoted name stays.
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    QByteArray numbered;
+    numbered.reserve(text.size() + 16);
+    char quote = 0;
+    int next = 0;
+    for (const char c : text) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '?') {
+            numbered += '$' + QByteArray::number(++next);
+            continue;
+        }
+        numbered += c;
+    }
+    return numbered;
+}
+
+// Values in libpq's form: text (UTF-8, numbers that read back equal), bytes as binary, NULL as none.
+struct PostgresValues {
+    explicit PostgresValues(const QVariantList& values, const QString& sql)
+    {
+        texts.reserve(size_t(values.size()));
+        for (const QVariant& value : values) {
+            int format = 0;
+            if (value.isNull() && value.typeId() != QMetaType::QString) {
+                texts.emplace_back();
+            } else if (value.typeId() == QMetaType::QString) {
+                const QString string = value.toString();
+                // PostgreSQL keeps no NUL in a text.
+                if (string.contains(QChar(0)))
+                    throw StorageError(QStringLiteral("Metin NUL karakteri içeriyor: %1").arg(sql));
+                texts.push_back(string.isNull() ? QByteArray("") : string.toUtf8());
+            } else if (value.typeId() == QMetaType::Double) {
+                char digits[32];
+                const auto written = std::to_chars(std::begin(digits), std::end(digits), value.toDouble());
+                texts.emplace_back(digits, written.ptr - digits);
+            } else if (value.typeId() == QMetaType::Bool) {
+                texts.emplace_back(value.toBool() ? "1" : "0");
+            } else if (value.typeId() == QMetaType::QByteArray) {
+                texts.push_back(value.toByteArray());
+                format = 1;
+            } else if (value.typeId() == QMetaType::QDateTime) {
+                texts.push_back(value.toDateTime().toString(Qt::ISODateWithMs).toUtf8());
+            } else {
+                texts.push_back(value.toString().toUtf8());
+            }
+            formats.push_back(format);
+        }
+        for (const QByteArray& text : texts) {
+            pointers.push_back(text.isNull() ? nullptr : text.constData());
+            lengths.push_back(int(text.size()));
+        }
+    }
+    int count() const { return int(texts.size()); }
+
+    std::vector<QByteArray> texts;
+    std::vector<const char*> pointers;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
+
+[[noreturn]] void failPostgres(PGresult* result, PGconn* connection, const QString& what, const QString& sql)
+{
+    const QString message =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(connection)).trimmed();
+    PQclear(result);
+    throw StorageError(QStringLiteral("Veritabanı komutu %1: %2 (%3)").arg(what, message, sql));
+}
+
+// Runs `sql` on the driver's connection through libpq, prepared once per connection when the
+// cache keeps it; the whole result, in text form.
+PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    PGconn* connection = postgresHandle(db);
+    const PostgresValues bound(values, sql);
+    StatementCache* cache = cacheOf(db);
+    QByteArray name = cache ? cache->postgresName(sql) : QByteArray();
+    PGresult* result = nullptr;
+    if (!name.isEmpty()) {
+        result = PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
+                                bound.lengths.data(), bound.formats.data(), 0);
+    } else if (cache && !values.isEmpty() && !(name = cache->newPostgresName()).isEmpty()) {
+        PGresult* prepared = PQprepare(connection, name.constData(), numberedPlaceholders(sql).constData(), 0, nullptr);
+        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+            failPostgres(prepared, connection, QStringLiteral("hazırlanamadı"), sql);
+        PQclear(prepared);
+        cache->keepPostgres(sql, name);
+        result = PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
+                                bound.lengths.data(), bound.formats.data(), 0);
+    } else {
+        result = PQexecParams(connection, numberedPlaceholders(sql).constData(), bound.count(), nullptr,
+                              bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0);
+    }
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        failPostgres(result, connection, QStringLiteral("çalışmadı"), sql);
+    return result;
+}
+
+// A cell of PostgreSQL's text form as a number; a boolean is t or f, an empty or NULL cell 0.
+double postgresReal(const char* text, int length)
+{
+    if (length == 1 && (*text == 't' || *text == 'f'))
+        return *text == 't' ? 1 : 0;
+    double value = 0;
+    std::from_chars(text, text + length, value);
+    return value;
+}
+
+qint64 postgresInteger(const char* text, int length)
+{
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    if (error == std::errc() && end == text + length)
+        return value;
+    return qRound64(postgresReal(text, length)); // a decimal, as the driver's conversion rounds it
+}
+
 } // namespace
 
 Rows Storage::rows(QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -741,7 +898,10 @@ Rows Storage::rows(QSqlDatabase& db, const QString& sql, const QVariantList& val
     Rows rows;
     rows.m_sql = sql;
     if (engineOf(db) != Engine::SQLite) {
-        rows.m_query = run(db, sql, values);
+        rows.m_result = runPostgres(db, sql, values);
+        rows.m_rowCount = PQntuples(rows.m_result);
+        const char* changed = PQcmdTuples(rows.m_result);
+        rows.m_changed = *changed ? QByteArray(changed).toLongLong() : 0;
         return rows;
     }
     sqlite3* handle = sqliteHandle(db);
@@ -767,7 +927,7 @@ Rows Storage::rows(QSqlDatabase& db, const QString& sql, const QVariantList& val
 qint64 Storage::change(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     if (engineOf(db) != Engine::SQLite)
-        return run(db, sql, values).numRowsAffected();
+        return rows(db, sql, values).m_changed;
     Rows r = rows(db, sql, values);
     while (r.next()) {
     }
@@ -778,8 +938,10 @@ Rows::Rows(Rows&& other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
     , m_owned(other.m_owned)
     , m_sql(std::move(other.m_sql))
-    , m_query(std::move(other.m_query))
-    , m_texts(std::move(other.m_texts))
+    , m_result(std::exchange(other.m_result, nullptr))
+    , m_row(other.m_row)
+    , m_rowCount(other.m_rowCount)
+    , m_changed(other.m_changed)
 {
 }
 
@@ -787,12 +949,13 @@ Rows::~Rows()
 {
     if (m_statement && m_owned)
         sqlite3_finalize(m_statement);
+    PQclear(m_result);
 }
 
 bool Rows::next()
 {
-    if (m_query)
-        return m_query->next();
+    if (m_result)
+        return ++m_row < m_rowCount;
     switch (sqlite3_step(m_statement)) {
     case SQLITE_ROW:
         return true;
@@ -805,32 +968,31 @@ bool Rows::next()
 
 bool Rows::isNull(int column) const
 {
-    return m_query ? m_query->isNull(column) : sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    return m_result ? PQgetisnull(m_result, m_row, column) != 0
+                    : sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 qint64 Rows::integer(int column) const
 {
-    return m_query ? m_query->value(column).toLongLong() : sqlite3_column_int64(m_statement, column);
+    return m_result ? postgresInteger(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column))
+                    : sqlite3_column_int64(m_statement, column);
 }
 
 double Rows::real(int column) const
 {
-    return m_query ? m_query->value(column).toDouble() : sqlite3_column_double(m_statement, column);
+    return m_result ? postgresReal(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column))
+                    : sqlite3_column_double(m_statement, column);
 }
 
 QString Rows::string(int column) const
 {
-    return m_query ? m_query->value(column).toString() : QString::fromUtf8(text(column));
+    return QString::fromUtf8(text(column));
 }
 
 QByteArrayView Rows::text(int column) const
 {
-    if (m_query) {
-        if (m_texts.size() <= size_t(column))
-            m_texts.resize(size_t(column) + 1);
-        m_texts[size_t(column)] = m_query->value(column).toString().toUtf8();
-        return m_texts[size_t(column)];
-    }
+    if (m_result)
+        return QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
     // The pointer first, then its length, as the engine asks.
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));

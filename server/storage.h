@@ -23,6 +23,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct pg_result;
 
 namespace velmora::server {
 
@@ -146,10 +147,11 @@ void syncKeySequence(QSqlDatabase& db, const QString& table, const QString& keyC
 
 class StatementCache;
 
-// The rows of one query read cell by cell by position as they are stored: on SQLite straight from
-// the engine's own statement (prepared once per connection like Storage::run's), without a
-// QVariant or a UTF-16 copy per cell; on PostgreSQL through the driver's query. A text is UTF-8
-// and stays valid until the next row. Errors throw StorageError.
+// The rows of one query read cell by cell by position as they are stored, through each engine's
+// own library: on SQLite its statement, on PostgreSQL a statement prepared by libpq on the
+// driver's connection and its result in text form. Both are prepared once per connection, and no
+// cell goes through a QVariant or a UTF-16 copy. A text is UTF-8 and stays valid until the next
+// row. Errors throw StorageError.
 class Rows {
 public:
     Rows(Rows&& other) noexcept;
@@ -170,13 +172,12 @@ private:
     sqlite3_stmt* m_statement = nullptr;
     bool m_owned = false; // not kept by the connection's cache: finalized here
     QString m_sql;        // for messages
-    std::optional<QSqlQuery> m_query;
-    mutable std::vector<QByteArray> m_texts;
+    pg_result* m_result = nullptr;
+    int m_row = -1;
+    int m_rowCount = 0;
+    qint64 m_changed = 0; // rows a PostgreSQL data change touched
 };
 
-// The server's database: SQLite in one folder, or a PostgreSQL database. Every thread that uses a
-// Storage gets its own connection; statements are parameterised and every write runs in one
-// transaction, writers one at a time on both engines.
 class Storage {
 public:
     static constexpr const char* fileName = "velmora.sqlite";

@@ -62,6 +62,7 @@ private slots:
     void buyukGetirIsLogged();
     void logWritesLeaveLaterCommitsDurable();
     void writersTakeTurns();
+    void rowsReadCellsAsStored();
     void cikisGonderIsLogged();
     void malformedRequests_data();
     void malformedRequests();
@@ -335,6 +336,52 @@ void TestServerHttp::writersTakeTurns()
         writer.join();
     for (int w = 0; w < 6; ++w)
         QCOMPARE(m_storage->setting(QStringLiteral("sira_testi_%1").arg(w)), QStringLiteral("19"));
+}
+
+// Cells read by position come back as they went in on both engines: numbers equal, booleans as
+// 1 and 0, NULL, texts with a '?' in quotes; one text run twice in a transaction keeps both results;
+// a data change counts its rows.
+void TestServerHttp::rowsReadCellsAsStored()
+{
+    using velmora::server::Rows;
+    const double fractions[] = {0.1 + 0.2, 1e-300, -123456.789, 5e15 + 0.5};
+    constexpr qint64 big = 9007199254740993; // no double holds it
+    const QString text = QStringLiteral("Çınar ğüşiöı \"'");
+    m_storage->read([&](QSqlDatabase& db) {
+        for (const double value : fractions) {
+            Rows r = Storage::rows(db, QStringLiteral("SELECT CAST(? AS DOUBLE PRECISION)"), {value});
+            QVERIFY(r.next());
+            QCOMPARE(r.real(0), value);
+            QVERIFY(!r.next());
+        }
+        Rows r = Storage::rows(db, QStringLiteral("SELECT 'a?b', ?, CAST(? AS BIGINT), 1 = 1, 1 = 0, NULL, ? || 'x'"),
+                               {text, big, QString()});
+        QVERIFY(r.next());
+        QCOMPARE(r.text(0), QByteArrayView("a?b"));
+        QCOMPARE(r.string(1), text);
+        QCOMPARE(r.integer(2), big);
+        QCOMPARE(r.integer(3), 1);
+        QCOMPARE(r.integer(4), 0);
+        QVERIFY(r.isNull(5) && !r.isNull(4));
+        QCOMPARE(r.string(6), QStringLiteral("x"));
+
+        const QString numbered = QStringLiteral("SELECT CAST(? AS INTEGER) * 2");
+        Rows first = Storage::rows(db, numbered, {21});
+        Rows second = Storage::rows(db, numbered, {50});
+        QVERIFY(second.next() && first.next());
+        QCOMPARE(first.integer(0), 42);
+        QCOMPARE(second.integer(0), 100);
+        QVERIFY_THROWS_EXCEPTION(velmora::server::StorageError,
+                                 Storage::rows(db, QStringLiteral("SELECT * FROM no_such_table WHERE A = ?"), {1}));
+    });
+    m_storage->setSetting(QStringLiteral("satir_sayisi_1"), QStringLiteral("a"));
+    m_storage->setSetting(QStringLiteral("satir_sayisi_2"), QStringLiteral("b"));
+    const qint64 changed = m_storage->write([](QSqlDatabase& db) {
+        return Storage::change(db, QStringLiteral("UPDATE ayarlar SET DEGER = ? WHERE ANAHTAR LIKE ?"),
+                               {QStringLiteral("c"), QStringLiteral("satir_sayisi_%")});
+    });
+    QCOMPARE(changed, 2);
+    QCOMPARE(m_storage->setting(QStringLiteral("satir_sayisi_2")), QStringLiteral("c"));
 }
 
 void TestServerHttp::cikisGonderIsLogged()

@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -142,6 +143,46 @@ QString searchIndexConditions(bool postgres, qsizetype words)
     return conditions.join(QStringLiteral(" AND "));
 }
 
+// An FTS5 string literal.
+QString ftsQuoted(const QString& text)
+{
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// SQLite's FTS5 query for the words of three letters and more, and those of them that must also
+// be checked on the text itself. One word, or a word beyond ASCII, goes whole as a phrase. Several
+// ASCII words go as the trigrams that cover each word (its letters three at a time, the last three
+// ending it), all required: the index then intersects lists of single tokens instead of matching
+// phrases token by token, about twice as fast for a text of several words. Those trigrams find a
+// superset of the items, so every word longer than one trigram is checked whole.
+struct FtsQuery {
+    QString match;
+    QStringList checked;
+};
+
+FtsQuery ftsQuery(const QStringList& words)
+{
+    const bool ascii = std::all_of(words.begin(), words.end(), [](const QString& word) {
+        return std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 128; });
+    });
+    QStringList terms;
+    FtsQuery query;
+    if (words.size() < 2 || !ascii) {
+        for (const QString& word : words)
+            terms << ftsQuoted(word);
+    } else {
+        for (const QString& word : words) {
+            for (qsizetype at = 0; at < word.size(); at += 3)
+                terms << ftsQuoted(word.mid(std::min(at, word.size() - 3), 3));
+            if (word.size() > 3)
+                query.checked << word;
+        }
+        terms.removeDuplicates();
+    }
+    query.match = terms.join(QLatin1Char(' '));
+    return query;
+}
+
 qint32 searchLimit(QSqlDatabase& db)
 {
     QSqlQuery q = Storage::run(db, QStringLiteral("SELECT DEGER FROM ayarlar WHERE ANAHTAR = 'stok_arama_siniri'"));
@@ -176,33 +217,35 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         code = QStringLiteral("\x01"); // matches no code
 
     const bool postgres = engineOf(db) == Engine::PostgreSQL;
-    QStringList phrases;
-    QStringList shortWords;
+    QStringList indexed;
+    QStringList checkedWords;
     for (const QString& word : words) {
         if (word.size() < 3)
-            shortWords << word;
+            checkedWords << word;
         else if (postgres)
-            phrases << QLatin1Char('%') + likeEscaped(word) + QLatin1Char('%');
+            indexed << QLatin1Char('%') + likeEscaped(word) + QLatin1Char('%');
         else
-            phrases << QLatin1Char('"') + QString(word).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                           QLatin1Char('"');
+            indexed << word;
     }
     QStringList where;
     QVariantList wordValues;
-    if (!phrases.isEmpty()) {
-        where << searchIndexConditions(postgres, phrases.size());
+    if (!indexed.isEmpty()) {
+        where << searchIndexConditions(postgres, indexed.size());
         if (postgres) {
-            for (const QString& phrase : std::as_const(phrases))
-                wordValues << phrase;
+            for (const QString& pattern : std::as_const(indexed))
+                wordValues << pattern;
         } else {
-            wordValues << phrases.join(QLatin1Char(' '));
+            FtsQuery fts = ftsQuery(indexed);
+            wordValues << fts.match;
+            checkedWords << fts.checked;
         }
     }
-    // One condition per short word while they are few; a pasted text of thousands of them would
+    // The words checked on the text itself: the short ones, and on SQLite those that trigrams only
+    // cover. One condition per word while they are few; a pasted text of thousands of them would
     // pass SQLite's bound on the depth of an expression, so many go as one JSON list.
-    constexpr qsizetype shortWordConditions = 16;
-    if (shortWords.size() <= shortWordConditions) {
-        for (const QString& word : shortWords) {
+    constexpr qsizetype checkConditions = 16;
+    if (checkedWords.size() <= checkConditions) {
+        for (const QString& word : checkedWords) {
             where << QStringLiteral("instr(a.METIN, ?) > 0");
             wordValues << word;
         }
@@ -211,7 +254,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
                      .arg(postgres ? QStringLiteral("json_array_elements_text(CAST(? AS json)) w(value)")
                                    : QStringLiteral("json_each(?) w"));
         wordValues << QString::fromUtf8(
-            QJsonDocument(QJsonArray::fromStringList(shortWords)).toJson(QJsonDocument::Compact));
+            QJsonDocument(QJsonArray::fromStringList(checkedWords)).toJson(QJsonDocument::Compact));
     }
     const QString matches = where.join(QStringLiteral(" AND "));
     const QString key = postgres ? QStringLiteral("STOKNO") : QStringLiteral("rowid");

@@ -246,6 +246,8 @@ void TestOrderingMethods::search_data()
     QTest::newRow("two letters with blanks") << QStringLiteral("  IC ") << QStringList{"SK-51"};
     QTest::newRow("brand name") << QStringLiteral("OZDEMIR ARKA") << QStringList{"FB-1001-A"};
     QTest::newRow("no match") << QStringLiteral("ZZZ") << QStringList{};
+    // Every three letters of BALREN occur in FB-1001-A (BAL, REN), the word does not.
+    QTest::newRow("pieces of a word are not the word") << QStringLiteral("BALREN ARKA") << QStringList{};
     QTest::newRow("quotes are plain text") << QStringLiteral("\"FREN\" OR *") << QStringList{};
 }
 
@@ -385,6 +387,8 @@ void TestOrderingMethods::searchFindsEveryMatch_data()
                              "0 986-494.123",
                              "Fren Balatası Ön",
                              "fren BALATASI",
+                             "ARKA balatası FREN",
+                             "BALREN ARKA",
                              "balata",
                              "yağ filtre",
                              "ILTRE",

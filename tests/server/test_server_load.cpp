@@ -83,6 +83,10 @@ void TestServerLoad::mixedCallsFromTwentyClients()
         addDeliveryKind(s, 7, QStringLiteral("Kargo"));
         addCargoKind(s, 2, QStringLiteral("Alıcı Ödemeli"));
         company = addCargoCompany(s, QStringLiteral("Yurtiçi Kargo"), QString(), {2});
+        // A running PostgreSQL has statistics from autovacuum a minute after a bulk write; the
+        // load is measured in that state, not in the first minute (as the demo catalogue does).
+        if (s.engine() == velmora::server::Engine::PostgreSQL)
+            s.write([](QSqlDatabase& db) { Storage::run(db, QStringLiteral("ANALYZE")); });
     }
     ServerProcess server(database);
     QVERIFY2(server.start(), qPrintable(server.errorText()));

@@ -43,9 +43,10 @@ QSqlQuery sharedQuery(const QSqlQuery& query)
 } // namespace
 
 // The statements prepared on one connection, by SQL text: the driver's queries and the engine's
-// own statements that Rows reads (on PostgreSQL by the name libpq prepared them under). Within a transaction a
-// statement's rows may still be read when the same text runs again, so a statement serves one run per transaction (a
-// second run of its text is prepared anew and not kept); the transaction's end resets them all.
+// own statements that Rows reads (on PostgreSQL by the name libpq prepared them under). Within a
+// transaction a statement's rows may still be read when the same text runs again, so a statement
+// serves one run per transaction (a second run of its text is prepared anew and not kept); the
+// transaction's end resets them all.
 class StatementCache {
 public:
     StatementCache() = default;
@@ -204,9 +205,10 @@ const QStringList& postgresPrelude()
 }
 
 // Schema steps by version: the session tables, the ordering tables, the outbox with its delivery
-// columns, the compact stock codes for the search, the sessions, the basket's order, the active items. A database at
-// version N runs the steps after N, each in one transaction, so a changed schema is a further step
-// at the end rather than an edit of a step that databases may already have run.
+// columns, the compact stock codes for the search, the sessions, the basket's order, the active
+// items. A database at version N runs the steps after N, each in one transaction, so a changed
+// schema is a further step at the end rather than an edit of a step that databases may already
+// have run.
 QVector<QStringList> migrations(Engine engine)
 {
     QVector<QStringList> steps{
@@ -850,22 +852,18 @@ PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariant
     const PostgresValues bound(values, sql);
     StatementCache* cache = cacheOf(db);
     QByteArray name = cache ? cache->postgresName(sql) : QByteArray();
-    PGresult* result = nullptr;
-    if (!name.isEmpty()) {
-        result = PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
-                                bound.lengths.data(), bound.formats.data(), 0);
-    } else if (cache && !values.isEmpty() && !(name = cache->newPostgresName()).isEmpty()) {
+    if (name.isEmpty() && cache && !values.isEmpty() && !(name = cache->newPostgresName()).isEmpty()) {
         PGresult* prepared = PQprepare(connection, name.constData(), numberedPlaceholders(sql).constData(), 0, nullptr);
         if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
             failPostgres(prepared, connection, QStringLiteral("hazırlanamadı"), sql);
         PQclear(prepared);
         cache->keepPostgres(sql, name);
-        result = PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
-                                bound.lengths.data(), bound.formats.data(), 0);
-    } else {
-        result = PQexecParams(connection, numberedPlaceholders(sql).constData(), bound.count(), nullptr,
-                              bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0);
     }
+    PGresult* result = name.isEmpty()
+                           ? PQexecParams(connection, numberedPlaceholders(sql).constData(), bound.count(), nullptr,
+                                          bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0)
+                           : PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
+                                            bound.lengths.data(), bound.formats.data(), 0);
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         failPostgres(result, connection, QStringLiteral("çalışmadı"), sql);

@@ -178,6 +178,9 @@ private:
     qint64 m_changed = 0; // rows a PostgreSQL data change touched
 };
 
+// The server's database: SQLite in one folder, or a PostgreSQL database. Every thread that uses a
+// Storage gets its own connection; statements are parameterised and every write runs in one
+// transaction, writers one at a time on both engines.
 class Storage {
 public:
     static constexpr const char* fileName = "velmora.sqlite";

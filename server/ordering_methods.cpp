@@ -15,8 +15,11 @@
 #include "rules/siparis_kurallari.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTimeZone>
@@ -25,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -149,18 +153,94 @@ QString ftsQuoted(const QString& text)
     return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+// The letters of a word three at a time, the last three ending it: the trigrams that cover it.
+QStringList trigramsOf(const QString& word)
+{
+    QStringList trigrams;
+    for (qsizetype at = 0; at < word.size(); at += 3)
+        trigrams << word.mid(std::min(at, word.size() - 3), 3);
+    trigrams.removeDuplicates();
+    return trigrams;
+}
+
+// How many items hold each trigram, read from the full-text index's vocabulary and kept for a
+// while per database, since a count reads the trigram's whole list of items. Only which trigrams a
+// search asks the index for depends on them, never the items it finds, so a stale count costs
+// speed at most.
+class TrigramCounts {
+public:
+    static TrigramCounts& shared()
+    {
+        static TrigramCounts counts;
+        return counts;
+    }
+
+    // The counts of `trigrams` and, under the empty key, the number of items; empty when the
+    // vocabulary cannot be read.
+    QHash<QString, qint64> of(QSqlDatabase& db, const QStringList& trigrams)
+    {
+        const QString database = db.databaseName() + QChar(0);
+        const QStringList wanted = QStringList(trigrams) << QString();
+        QHash<QString, qint64> counts;
+        QStringList missing;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (!m_age.isValid() || m_age.hasExpired(kKeptMs) || m_counts.size() > kMaxKept) {
+                m_counts.clear();
+                m_age.start();
+            }
+            for (const QString& trigram : wanted) {
+                const auto found = m_counts.constFind(database + trigram);
+                if (found == m_counts.cend())
+                    missing << trigram;
+                else
+                    counts.insert(trigram, *found);
+            }
+        }
+        if (missing.isEmpty())
+            return counts;
+        try {
+            // A connection's own view of the index's vocabulary, made on its first use.
+            Storage::run(db, QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.stok_arama_trigramlari"
+                                            " USING fts5vocab(main, stok_arama, 'row')"));
+            for (const QString& trigram : std::as_const(missing)) {
+                // The index keeps its trigrams in lower case.
+                Rows q = trigram.isEmpty()
+                             ? Storage::rows(db, QStringLiteral("SELECT count(*) FROM stoklar"))
+                             : Storage::rows(
+                                   db, QStringLiteral("SELECT doc FROM temp.stok_arama_trigramlari WHERE term = ?"),
+                                   {trigram.toLower()});
+                counts.insert(trigram, q.next() ? q.integer(0) : 0);
+            }
+        } catch (const StorageError&) {
+            return {};
+        }
+        QMutexLocker lock(&m_mutex);
+        for (const QString& trigram : std::as_const(missing))
+            m_counts.insert(database + trigram, counts.value(trigram));
+        return counts;
+    }
+
+private:
+    static constexpr qint64 kKeptMs = 10 * 60 * 1000;
+    static constexpr qsizetype kMaxKept = 100000;
+    QMutex m_mutex;
+    QHash<QString, qint64> m_counts; // by database name, NUL, trigram
+    QElapsedTimer m_age;
+};
+
 // SQLite's FTS5 query for the words of three letters and more, and those of them that must also
 // be checked on the text itself. One word, or a word beyond ASCII, goes whole as a phrase. Several
-// ASCII words go as the trigrams that cover each word (its letters three at a time, the last three
-// ending it), all required: the index then intersects lists of single tokens instead of matching
-// phrases token by token, about twice as fast for a text of several words. Those trigrams find a
-// superset of the items, so every word longer than one trigram is checked whole.
+// ASCII words go as trigrams, all required (searchTrigrams chooses them): the index then intersects
+// lists of single tokens instead of matching phrases token by token, about twice as fast for a text
+// of several words. Those trigrams find a superset of the items, so every word longer than one
+// trigram is checked whole.
 struct FtsQuery {
     QString match;
     QStringList checked;
 };
 
-FtsQuery ftsQuery(const QStringList& words)
+FtsQuery ftsQuery(QSqlDatabase& db, const QStringList& words)
 {
     const bool ascii = std::all_of(words.begin(), words.end(), [](const QString& word) {
         return std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 128; });
@@ -168,17 +248,19 @@ FtsQuery ftsQuery(const QStringList& words)
     QStringList terms;
     FtsQuery query;
     if (words.size() < 2 || !ascii) {
-        for (const QString& word : words)
-            terms << ftsQuoted(word);
+        terms = words;
     } else {
+        QStringList all;
         for (const QString& word : words) {
-            for (qsizetype at = 0; at < word.size(); at += 3)
-                terms << ftsQuoted(word.mid(std::min(at, word.size() - 3), 3));
+            all << trigramsOf(word);
             if (word.size() > 3)
                 query.checked << word;
         }
-        terms.removeDuplicates();
+        const QHash<QString, qint64> counts = TrigramCounts::shared().of(db, all);
+        terms = searchTrigrams(words, counts, counts.value(QString(), 0));
     }
+    for (QString& term : terms)
+        term = ftsQuoted(term);
     query.match = terms.join(QLatin1Char(' '));
     return query;
 }
@@ -192,6 +274,32 @@ qint32 searchLimit(QSqlDatabase& db)
 }
 
 } // namespace
+
+QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64>& counts, qint64 items)
+{
+    // Checking a candidate's text costs about as much as reading a hundred entries of a trigram's
+    // list, so a few thousand candidates cost less than the lists of a word's common trigrams.
+    constexpr double fewCandidates = 4000;
+    QStringList all;
+    QStringList rarest;
+    double estimate = items > 0 ? double(items) : std::numeric_limits<double>::infinity();
+    for (const QString& word : words) {
+        const QStringList trigrams = trigramsOf(word);
+        all << trigrams;
+        if (!std::all_of(trigrams.begin(), trigrams.end(), [&](const QString& t) { return counts.contains(t); })) {
+            estimate = std::numeric_limits<double>::infinity();
+            continue;
+        }
+        const QString rare =
+            *std::min_element(trigrams.begin(), trigrams.end(),
+                              [&](const QString& a, const QString& b) { return counts.value(a) < counts.value(b); });
+        rarest << rare;
+        estimate *= double(counts.value(rare)) / double(std::max<qint64>(items, 1));
+    }
+    QStringList chosen = estimate <= fewCandidates ? rarest : all;
+    chosen.removeDuplicates();
+    return chosen;
+}
 
 // Every word of the search text must occur in an item's codes or names. Words of three letters and
 // more go through the trigram index, shorter ones are checked on the rows it leaves (or on every
@@ -235,7 +343,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
             for (const QString& pattern : std::as_const(indexed))
                 wordValues << pattern;
         } else {
-            FtsQuery fts = ftsQuery(indexed);
+            FtsQuery fts = ftsQuery(db, indexed);
             wordValues << fts.match;
             checkedWords << fts.checked;
         }

@@ -39,6 +39,8 @@ private slots:
 
     void search_data();
     void search();
+    void searchTrigramsByCount_data();
+    void searchTrigramsByCount();
     void searchPricesAreTheSessionCustomers();
     void searchIsBounded();
     void searchFindsEveryMatch_data();
@@ -258,6 +260,40 @@ void TestOrderingMethods::search()
     TServerMethods1Client proxy(*m_connection);
     const velmora::Table* stok = proxy.StokAraVelmora2(text, kopyasi(m_dealerA));
     QCOMPARE(codes(*stok), expected);
+}
+
+using Counts = QHash<QString, qint64>;
+
+void TestOrderingMethods::searchTrigramsByCount_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<Counts>("counts");
+    QTest::addColumn<qint64>("items");
+    QTest::addColumn<QStringList>("expected");
+
+    // Counts as in a catalogue of a million items.
+    const Counts counts{{"FRE", 208204}, {"REN", 208204}, {"BAL", 40200}, {"ATA", 40200},
+                        {"ASI", 160545}, {"MEG", 55315},  {"ANE", 55315}, {"FIL", 243868},
+                        {"TRE", 243868}, {"ESI", 199318}, {"SOL", 106626}};
+    QTest::newRow("each word's rarest when together they are rare")
+        << QStringList{"FREN", "BALATASI", "MEGANE"} << counts << qint64(1000000) << QStringList{"FRE", "BAL", "MEG"};
+    QTest::newRow("every trigram when the rarest are common together")
+        << QStringList{"FILTRESI", "SOL"} << counts << qint64(1000000) << QStringList{"FIL", "TRE", "ESI", "SOL"};
+    Counts withoutRen = counts;
+    withoutRen.remove("REN");
+    QTest::newRow("every trigram when a count is missing")
+        << QStringList{"FREN", "MEG"} << withoutRen << qint64(1000000) << QStringList{"FRE", "REN", "MEG"};
+    QTest::newRow("every trigram when no item was counted")
+        << QStringList{"FREN", "MEG"} << counts << qint64(0) << QStringList{"FRE", "REN", "MEG"};
+}
+
+void TestOrderingMethods::searchTrigramsByCount()
+{
+    QFETCH(QStringList, words);
+    QFETCH(Counts, counts);
+    QFETCH(qint64, items);
+    QFETCH(QStringList, expected);
+    QCOMPARE(searchTrigrams(words, counts, items), expected);
 }
 
 void TestOrderingMethods::searchPricesAreTheSessionCustomers()

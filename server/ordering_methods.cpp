@@ -28,7 +28,6 @@
 #include <array>
 #include <cmath>
 #include <iterator>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -282,21 +281,22 @@ QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64
     constexpr double fewCandidates = 4000;
     QStringList all;
     QStringList rarest;
-    double estimate = items > 0 ? double(items) : std::numeric_limits<double>::infinity();
+    bool counted = items > 0;
+    double estimate = double(items);
     for (const QString& word : words) {
         const QStringList trigrams = trigramsOf(word);
         all << trigrams;
-        if (!std::all_of(trigrams.begin(), trigrams.end(), [&](const QString& t) { return counts.contains(t); })) {
-            estimate = std::numeric_limits<double>::infinity();
+        counted = counted &&
+                  std::all_of(trigrams.begin(), trigrams.end(), [&](const QString& t) { return counts.contains(t); });
+        if (!counted)
             continue;
-        }
         const QString rare =
             *std::min_element(trigrams.begin(), trigrams.end(),
                               [&](const QString& a, const QString& b) { return counts.value(a) < counts.value(b); });
         rarest << rare;
-        estimate *= double(counts.value(rare)) / double(std::max<qint64>(items, 1));
+        estimate *= double(counts.value(rare)) / double(items);
     }
-    QStringList chosen = estimate <= fewCandidates ? rarest : all;
+    QStringList chosen = counted && estimate <= fewCandidates ? rarest : all;
     chosen.removeDuplicates();
     return chosen;
 }

@@ -272,6 +272,98 @@ qint32 searchLimit(QSqlDatabase& db)
     return ok && limit > 0 ? limit : 2000;
 }
 
+// One row of the search's answer from a row of its statement, whose columns up to FIYAT are the
+// answer's; then come the list and campaign prices, Y and the discount rates.
+void writeStockRow(json::TableWriter& out, const Rows& q)
+{
+    constexpr int listPrice = stockColumn("FIYAT");
+    constexpr int vat = stockColumn("KDV");
+    static_assert(stockColumn("K") == int(std::size(kStockColumns)) - 1);
+    for (int c = 0; c < listPrice; ++c) {
+        switch (kStockColumns[c].second) {
+        case FieldType::Int32:
+            out.integer(q.integer(c));
+            break;
+        case FieldType::Double:
+            out.real(q.real(c));
+            break;
+        default:
+            out.text(q.text(c));
+        }
+    }
+    const double campaignPrice = q.real(listPrice + 1);
+    const Discounts d{q.real(listPrice + 3), q.real(listPrice + 4), q.real(listPrice + 5), q.real(listPrice + 6)};
+    const Price p = priceFor(q.real(listPrice), campaignPrice, q.real(vat), d);
+    out.real(p.list); // FIYAT
+    out.real(p.list); // LISTEFIYAT1
+    out.real(campaignPrice);
+    out.real(p.net);
+    out.real(p.withVat);
+    out.text(p.discountText);
+    out.real(p.discounts.ind1);
+    out.real(p.discounts.ind2);
+    out.real(p.discounts.ind3);
+    out.real(p.discounts.ind4);
+    out.integer(q.integer(listPrice + 2)); // Y
+    out.integer(p.campaign ? 1 : 0);       // K
+    out.endRow();
+}
+
+// PostgreSQL's search in two statements. The first finds the items and their ranks, planned for
+// the words at hand: after five calls PostgreSQL may switch a prepared statement to one plan for
+// any words, which took twice as long for a text of several. The second reads those items' rows
+// with the one plan its connection keeps, so the whole answer is not planned anew each call. It
+// sums the open order quantities once for all the items rather than per row, and the rows are put
+// in order here: sorting or summing per row the wide rows cost PostgreSQL more than reading them.
+void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString& candidates, const QString& rows,
+                         const QVariantList& values, qint32 account)
+{
+    Storage::run(db, QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+    QHash<qint64, qint64> rankOf;
+    QByteArray items = "{";
+    {
+        Rows found = Storage::rows(db, candidates + QStringLiteral(" SELECT NO, SIRA FROM sirali"), values);
+        while (found.next()) {
+            if (!rankOf.isEmpty())
+                items += ',';
+            items += QByteArray::number(found.integer(0));
+            rankOf.insert(found.integer(0), found.integer(1));
+        }
+    }
+    if (rankOf.isEmpty())
+        return;
+    items += '}';
+    Storage::run(db, QStringLiteral("SET LOCAL plan_cache_mode = DEFAULT"));
+    const QString list = QString::fromLatin1(items);
+    Rows q = Storage::rows(
+        db,
+        rows.arg(QStringLiteral("COALESCE(al.MIKTAR, 0.0)"),
+                 QStringLiteral("unnest(CAST(? AS integer[])) sirali(NO)"
+                                " JOIN stoklar s ON s.STOKNO = sirali.NO"
+                                " LEFT JOIN (SELECT l.STOKNO, SUM(l.MIKTAR - l.TESLIMMIKTAR) AS MIKTAR"
+                                "  FROM siparis_satirlari l JOIN siparisler o ON o.IDNO = l.IDNO"
+                                "  WHERE o.DURUM < 5 AND l.STOKNO = ANY(CAST(? AS integer[])) GROUP BY l.STOKNO) al"
+                                " ON al.STOKNO = s.STOKNO"),
+                 QString()),
+        {list, list, account, account});
+    struct Placed {
+        qint64 rank;
+        QByteArray code;
+        int row;
+    };
+    std::vector<Placed> order;
+    order.reserve(rankOf.size());
+    for (int row = 0; q.next(); ++row)
+        order.push_back(
+            {rankOf.value(q.integer(stockColumn("STOKNO"))), q.text(stockColumn("BARKOD")).toByteArray(), row});
+    std::sort(order.begin(), order.end(),
+              [](const Placed& a, const Placed& b) { return a.rank != b.rank ? a.rank < b.rank : a.code < b.code; });
+    for (const Placed& placed : order) {
+        q.seek(placed.row);
+        writeStockRow(out, q);
+    }
+}
+
 } // namespace
 
 QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64>& counts, qint64 items)
@@ -376,84 +468,61 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     // equals the text or starts with it is looked up in the compact codes by item, not read from
     // the search index's code list, which costs a read of the index's stored row per item; the two
     // answers make one rank, a single sort key ahead of the item code.
-    const QString sql = QStringLiteral(
-        "WITH aday AS ("
-        " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
-        "  FROM stok_kodlari k CROSS JOIN stok_arama a CROSS JOIN stoklar s"
-        "  WHERE k.KOD >= ? AND k.KOD < ? AND a.%2 = k.STOKNO AND s.STOKNO = k.STOKNO AND %1 AND s.AKTIF = 1"
-        "  ORDER BY k.KOD LIMIT ?) kodlu"
-        " UNION ALL"
-        " SELECT * FROM (SELECT a.%2 AS NO, 2 AS ONCELIK"
-        "  FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
-        "  WHERE %1 AND s.AKTIF = 1 LIMIT ?) metinli),"
-        " bulunan AS ("
-        " SELECT NO FROM aday GROUP BY NO ORDER BY MIN(ONCELIK), NO LIMIT ?),"
-        " sirali AS ("
-        " SELECT bulunan.NO,"
-        " CASE WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.KOD = ? AND c.STOKNO = bulunan.NO) THEN 0"
-        " WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO AND c.KOD >= ? AND c.KOD < ?) THEN 1"
-        " ELSE 2 END AS SIRA"
-        " FROM bulunan)"
-        " SELECT s.STOKNO AS STOK_STOKNO, s.STOKNO, s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.OEMNO, s.ADI, s.BARKOD,"
+    const QString candidates =
+        QStringLiteral(
+            "WITH aday AS ("
+            " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
+            "  FROM stok_kodlari k CROSS JOIN stok_arama a CROSS JOIN stoklar s"
+            "  WHERE k.KOD >= ? AND k.KOD < ? AND a.%2 = k.STOKNO AND s.STOKNO = k.STOKNO AND %1 AND s.AKTIF = 1"
+            "  ORDER BY k.KOD LIMIT ?) kodlu"
+            " UNION ALL"
+            " SELECT * FROM (SELECT a.%2 AS NO, 2 AS ONCELIK"
+            "  FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
+            "  WHERE %1 AND s.AKTIF = 1 LIMIT ?) metinli),"
+            " bulunan AS ("
+            " SELECT NO FROM aday GROUP BY NO ORDER BY MIN(ONCELIK), NO LIMIT ?),"
+            " sirali AS ("
+            " SELECT bulunan.NO,"
+            " CASE WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.KOD = ? AND c.STOKNO = bulunan.NO) THEN 0"
+            " WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO AND c.KOD >= ? AND c.KOD < ?) THEN "
+            "1"
+            " ELSE 2 END AS SIRA"
+            " FROM bulunan)")
+            .arg(matches, key);
+    // The answer's rows for the items in `sirali`: %1 their open order quantity, %2 where `sirali`
+    // comes from and %3 their order.
+    const QString rows = QStringLiteral(
+        "SELECT s.STOKNO AS STOK_STOKNO, s.STOKNO, s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.OEMNO, s.ADI, s.BARKOD,"
         " s.BARKODNO AS BARKOD_BARKODNO, s.FINISHKOD, s.URETICIKODU, s.DIGERADI, s.DPKOD, s.PKOD,"
         " COALESCE(m.ADI, '') AS MARKA, s.MODEL, s.ANAGRUP, s.OZELKOD, s.BIRIM, s.KOLIADET AS OZELKOD1,"
         " EXISTS (SELECT 1 FROM stok_resimleri r WHERE r.STOKNO = s.STOKNO) AS RESIM, s.KDV, s.KALAN,"
-        " (SELECT COALESCE(SUM(l.MIKTAR - l.TESLIMMIKTAR), 0.0) FROM siparis_satirlari l"
-        "  JOIN siparisler o ON o.IDNO = l.IDNO"
-        "  WHERE l.STOKNO = s.STOKNO AND o.DURUM < 5) AS ALINANSIPARIS,"
+        " %1 AS ALINANSIPARIS,"
         " s.VERILENSIPARIS, s.LISTEFIYAT, s.KAMPFIYAT, s.YENI AS Y,"
         " COALESCE(d1.IND1, d0.IND1, 0) AS D1, COALESCE(d1.IND2, d0.IND2, 0) AS D2,"
         " COALESCE(d1.IND3, d0.IND3, 0) AS D3, COALESCE(d1.IND4, d0.IND4, 0) AS D4"
-        " FROM sirali JOIN stoklar s ON s.STOKNO = sirali.NO"
+        " FROM %2"
         " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
         " LEFT JOIN cari_iskontolari d1 ON d1.CARINO = ? AND d1.MARKANO = s.MARKANO"
-        " LEFT JOIN cari_iskontolari d0 ON d0.CARINO = ? AND d0.MARKANO = 0"
-        " ORDER BY sirali.SIRA, s.BARKOD");
+        " LEFT JOIN cari_iskontolari d0 ON d0.CARINO = ? AND d0.MARKANO = 0%3");
     // The largest character after the text: every code starting with it sorts below.
     const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
     QVariantList values{code, code, codeEnd};
-    values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd << account << account;
-    if (postgres) {
-        // A plan made for the words at hand. After five calls PostgreSQL may switch a prepared
-        // statement to one plan for any words, which took twice as long for a text of several.
-        Storage::run(db, QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
-    }
-    Rows q = Storage::rows(db, sql.arg(matches, key), values);
-    // The statement's columns up to FIYAT are the answer's; then the list and campaign prices, Y
-    // and the discount rates.
-    constexpr int listPrice = stockColumn("FIYAT");
-    constexpr int vat = stockColumn("KDV");
-    static_assert(stockColumn("K") == int(std::size(kStockColumns)) - 1);
+    values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd;
     written.reserve(65536);
-    while (q.next()) {
-        for (int c = 0; c < listPrice; ++c) {
-            switch (kStockColumns[c].second) {
-            case FieldType::Int32:
-                out.integer(q.integer(c));
-                break;
-            case FieldType::Double:
-                out.real(q.real(c));
-                break;
-            default:
-                out.text(q.text(c));
-            }
-        }
-        const double campaignPrice = q.real(listPrice + 1);
-        const Discounts d{q.real(listPrice + 3), q.real(listPrice + 4), q.real(listPrice + 5), q.real(listPrice + 6)};
-        const Price p = priceFor(q.real(listPrice), campaignPrice, q.real(vat), d);
-        out.real(p.list); // FIYAT
-        out.real(p.list); // LISTEFIYAT1
-        out.real(campaignPrice);
-        out.real(p.net);
-        out.real(p.withVat);
-        out.text(p.discountText);
-        out.real(p.discounts.ind1);
-        out.real(p.discounts.ind2);
-        out.real(p.discounts.ind3);
-        out.real(p.discounts.ind4);
-        out.integer(q.integer(listPrice + 2)); // Y
-        out.integer(p.campaign ? 1 : 0);       // K
-        out.endRow();
+    if (postgres) {
+        writePostgresSearch(out, db, candidates, rows, values, account);
+    } else {
+        Rows q =
+            Storage::rows(db,
+                          candidates + QLatin1Char(' ') +
+                              rows.arg(QStringLiteral("(SELECT COALESCE(SUM(l.MIKTAR - l.TESLIMMIKTAR), 0.0)"
+                                                      " FROM siparis_satirlari l JOIN siparisler o ON o.IDNO = l.IDNO"
+                                                      " WHERE l.STOKNO = s.STOKNO AND o.DURUM < 5)"),
+                                       QStringLiteral("sirali JOIN stoklar s ON s.STOKNO = sirali.NO"),
+                                       QStringLiteral(" ORDER BY sirali.SIRA, s.BARKOD")),
+                          values << account << account);
+        while (q.next())
+            writeStockRow(out, q);
     }
     out.finish();
     return written;

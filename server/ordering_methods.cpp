@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -162,10 +163,18 @@ QStringList trigramsOf(const QString& word)
     return trigrams;
 }
 
-// How many items hold each trigram, read from the full-text index's vocabulary and kept for a
-// while per database, since a count reads the trigram's whole list of items. Only which trigrams a
-// search asks the index for depends on them, never the items it finds, so a stale count costs
-// speed at most.
+// The trigram of `trigrams` held by the fewest items.
+QString rarestOf(const QStringList& trigrams, const QHash<QString, qint64>& counts)
+{
+    return *std::min_element(trigrams.begin(), trigrams.end(),
+                             [&](const QString& a, const QString& b) { return counts.value(a) < counts.value(b); });
+}
+
+// How many items hold each trigram, kept for a while per database: on SQLite read from the
+// full-text index's vocabulary, since a count reads the trigram's whole list of items; on
+// PostgreSQL, whose trigram index cannot be counted, estimated from the texts of a sample of the
+// items. Only which trigrams a search asks the index for depends on them, never the items it
+// finds, so a stale or estimated count costs speed at most.
 class TrigramCounts {
 public:
     static TrigramCounts& shared()
@@ -179,15 +188,14 @@ public:
     QHash<QString, qint64> of(QSqlDatabase& db, const QStringList& trigrams)
     {
         const QString database = db.databaseName() + QChar(0);
+        if (engineOf(db) == Engine::PostgreSQL)
+            return sampled(db, database, trigrams);
         const QStringList wanted = QStringList(trigrams) << QString();
         QHash<QString, qint64> counts;
         QStringList missing;
         {
             QMutexLocker lock(&m_mutex);
-            if (!m_age.isValid() || m_age.hasExpired(kKeptMs) || m_counts.size() > kMaxKept) {
-                m_counts.clear();
-                m_age.start();
-            }
+            expireOld();
             for (const QString& trigram : wanted) {
                 const auto found = m_counts.constFind(database + trigram);
                 if (found == m_counts.cend())
@@ -221,10 +229,92 @@ public:
     }
 
 private:
+    // The number of sampled texts holding each trigram, by its three characters.
+    struct Sample {
+        qint64 items = 0;
+        qint64 texts = 0;
+        QHash<quint64, qint32> counts;
+    };
+
     static constexpr qint64 kKeptMs = 10 * 60 * 1000;
     static constexpr qsizetype kMaxKept = 100000;
+    static constexpr qint64 kSampleTexts = 20000;
+
+    static quint64 keyOf(QStringView trigram)
+    {
+        return quint64(trigram[0].unicode()) << 32 | quint64(trigram[1].unicode()) << 16 | trigram[2].unicode();
+    }
+
+    void expireOld()
+    {
+        if (!m_age.isValid() || m_age.hasExpired(kKeptMs) || m_counts.size() > kMaxKept) {
+            m_counts.clear();
+            m_samples.clear();
+            m_age.start();
+        }
+    }
+
+    QHash<QString, qint64> sampled(QSqlDatabase& db, const QString& database, const QStringList& trigrams)
+    {
+        std::shared_ptr<const Sample> sample;
+        {
+            QMutexLocker lock(&m_mutex);
+            expireOld();
+            sample = m_samples.value(database);
+        }
+        if (!sample) {
+            try {
+                sample = std::make_shared<const Sample>(sampleOf(db));
+            } catch (const StorageError&) {
+                return {};
+            }
+            QMutexLocker lock(&m_mutex);
+            m_samples.insert(database, sample);
+        }
+        QHash<QString, qint64> counts{{QString(), sample->items}};
+        for (const QString& trigram : trigrams) {
+            const qint64 found = trigram.size() == 3 ? sample->counts.value(keyOf(trigram)) : 0;
+            counts.insert(trigram, sample->texts > 0 ? found * sample->items / sample->texts : 0);
+        }
+        return counts;
+    }
+
+    // Reads the search texts of about kSampleTexts items, whole pages of the table at random (all of
+    // them in a smaller catalogue), and counts the texts holding each trigram.
+    static Sample sampleOf(QSqlDatabase& db)
+    {
+        Sample sample;
+        {
+            // The planner's row count once the table has been analysed, else a count.
+            Rows q =
+                Storage::rows(db, QStringLiteral("SELECT CASE WHEN c.reltuples >= 1000 THEN CAST(c.reltuples AS bigint)"
+                                                 " ELSE (SELECT count(*) FROM stok_arama) END"
+                                                 " FROM pg_class c WHERE c.oid = CAST('stok_arama' AS regclass)"));
+            sample.items = q.next() ? q.integer(0) : 0;
+        }
+        const QString sql = sample.items <= kSampleTexts
+                                ? QStringLiteral("SELECT METIN FROM stok_arama")
+                                : QStringLiteral("SELECT METIN FROM stok_arama TABLESAMPLE SYSTEM (%1)")
+                                      .arg(100.0 * double(kSampleTexts) / double(sample.items));
+        Rows q = Storage::rows(db, sql);
+        std::vector<quint64> keys;
+        while (q.next()) {
+            const QString text = q.string(0);
+            keys.clear();
+            for (qsizetype at = 0; at + 3 <= text.size(); ++at)
+                keys.push_back(keyOf(QStringView(text).mid(at, 3)));
+            std::sort(keys.begin(), keys.end());
+            keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+            for (const quint64 key : keys)
+                ++sample.counts[key];
+            ++sample.texts;
+        }
+        return sample;
+    }
+
     QMutex m_mutex;
-    QHash<QString, qint64> m_counts; // by database name, NUL, trigram
+    QHash<QString, qint64> m_counts;                         // by database name, NUL, trigram
+    QHash<QString, std::shared_ptr<const Sample>> m_samples; // by database name, NUL
     QElapsedTimer m_age;
 };
 
@@ -262,6 +352,44 @@ FtsQuery ftsQuery(QSqlDatabase& db, const QStringList& words)
         term = ftsQuoted(term);
     query.match = terms.join(QLatin1Char(' '));
     return query;
+}
+
+// PostgreSQL's LIKE patterns for the words of three letters and more, one per word. Its trigram
+// index answers a LIKE through every trigram of the pattern, reading each one's whole list of
+// items before the first row; a word's rarest trigram alone finds the same items once the word is
+// checked whole on the text, and reads far fewer entries. The index splits its texts on other
+// characters than letters and digits, so only trigrams of ASCII letters and digits are chosen; a
+// word without one, or any word when no counts could be read, goes whole.
+QStringList likePatterns(QSqlDatabase& db, const QStringList& words, QStringList& checked)
+{
+    const auto indexable = [](const QString& trigram) {
+        return std::all_of(trigram.begin(), trigram.end(),
+                           [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+    };
+    QList<QStringList> trigramsByWord;
+    QStringList all;
+    for (const QString& word : words) {
+        QStringList trigrams;
+        for (qsizetype at = 0; word.size() > 3 && at + 3 <= word.size(); ++at) {
+            if (indexable(word.mid(at, 3)))
+                trigrams << word.mid(at, 3);
+        }
+        trigramsByWord << trigrams;
+        all << trigrams;
+    }
+    const QHash<QString, qint64> counts =
+        all.isEmpty() ? QHash<QString, qint64>() : TrigramCounts::shared().of(db, all);
+    QStringList patterns;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QStringList& trigrams = trigramsByWord.at(i);
+        QString part = words.at(i);
+        if (!trigrams.isEmpty() && !counts.isEmpty()) {
+            part = rarestOf(trigrams, counts);
+            checked << words.at(i);
+        }
+        patterns << QLatin1Char('%') + likeEscaped(part) + QLatin1Char('%');
+    }
+    return patterns;
 }
 
 qint32 searchLimit(QSqlDatabase& db)
@@ -382,9 +510,7 @@ QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64
                   std::all_of(trigrams.begin(), trigrams.end(), [&](const QString& t) { return counts.contains(t); });
         if (!counted)
             continue;
-        const QString rare =
-            *std::min_element(trigrams.begin(), trigrams.end(),
-                              [&](const QString& a, const QString& b) { return counts.value(a) < counts.value(b); });
+        const QString rare = rarestOf(trigrams, counts);
         rarest << rare;
         estimate *= double(counts.value(rare)) / double(items);
     }
@@ -422,8 +548,6 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     for (const QString& word : words) {
         if (word.size() < 3)
             checkedWords << word;
-        else if (postgres)
-            indexed << QLatin1Char('%') + likeEscaped(word) + QLatin1Char('%');
         else
             indexed << word;
     }
@@ -432,7 +556,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     if (!indexed.isEmpty()) {
         where << searchIndexConditions(postgres, indexed.size());
         if (postgres) {
-            for (const QString& pattern : std::as_const(indexed))
+            for (const QString& pattern : likePatterns(db, indexed, checkedWords))
                 wordValues << pattern;
         } else {
             FtsQuery fts = ftsQuery(db, indexed);
@@ -440,9 +564,9 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
             checkedWords << fts.checked;
         }
     }
-    // The words checked on the text itself: the short ones, and on SQLite those that trigrams only
-    // cover. One condition per word while they are few; a pasted text of thousands of them would
-    // pass SQLite's bound on the depth of an expression, so many go as one JSON list.
+    // The words checked on the text itself: the short ones, and those that the index is asked
+    // for by some of their trigrams only. One condition per word while they are few; a pasted text of thousands of them
+    // would pass SQLite's bound on the depth of an expression, so many go as one JSON list.
     constexpr qsizetype checkConditions = 16;
     if (checkedWords.size() <= checkConditions) {
         for (const QString& word : checkedWords) {

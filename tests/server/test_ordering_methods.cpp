@@ -250,6 +250,9 @@ void TestOrderingMethods::search_data()
     QTest::newRow("no match") << QStringLiteral("ZZZ") << QStringList{};
     // Every three letters of BALREN occur in FB-1001-A (BAL, REN), the word does not.
     QTest::newRow("pieces of a word are not the word") << QStringLiteral("BALREN ARKA") << QStringList{};
+    // FIL, ILT, LTR and TRE occur in YF-2040, REN in both FB items: the index finds an item by one
+    // of them, the word then rules it out.
+    QTest::newRow("a word's rarest piece is not the word") << QStringLiteral("FILTREN") << QStringList{};
     QTest::newRow("quotes are plain text") << QStringLiteral("\"FREN\" OR *") << QStringList{};
 }
 

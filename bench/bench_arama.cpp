@@ -157,9 +157,10 @@ int main(int argc, char* argv[])
         connection.setSessionToken(token);
     }
 
-    // A running server's workers have their connections open and their statements prepared: every
-    // text goes through HTTP a few times first, so that no timed call lands on a cold worker.
-    for (int pass = 0; pass < 32; ++pass) {
+    // A running server's workers have their connections open and their statements prepared and
+    // planned (PostgreSQL plans a prepared statement anew for its first five runs on a connection):
+    // every text goes through HTTP many times first, so that no timed call lands on a cold worker.
+    for (int pass = 0; pass < 200; ++pass) {
         for (const QString& text : texts)
             proxy.StokAraVelmora2(text, kopyasi(session));
     }

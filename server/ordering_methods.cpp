@@ -583,6 +583,8 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     const QString matches = where.join(QStringLiteral(" AND "));
     const QString key = postgres ? QStringLiteral("STOKNO") : QStringLiteral("rowid");
     const qint32 limit = searchLimit(db);
+    // The largest character after the text: every code starting with it sorts below.
+    const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
 
     // Candidates, none of them ranked: the items with a code equal to the text or starting with
     // it, in code order through the index on the compact codes (CROSS JOIN keeps SQLite's loop on
@@ -592,7 +594,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     // equals the text or starts with it is looked up in the compact codes by item, not read from
     // the search index's code list, which costs a read of the index's stored row per item; the two
     // answers make one rank, a single sort key ahead of the item code.
-    const QString candidates =
+    QString candidates =
         QStringLiteral(
             "WITH aday AS ("
             " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
@@ -608,8 +610,8 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
             " sirali AS ("
             " SELECT bulunan.NO,"
             " CASE WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.KOD = ? AND c.STOKNO = bulunan.NO) THEN 0"
-            " WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO AND c.KOD >= ? AND c.KOD < ?) THEN "
-            "1"
+            " WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO"
+            " AND c.KOD >= ? AND c.KOD < ?) THEN 1"
             " ELSE 2 END AS SIRA"
             " FROM bulunan)")
             .arg(matches, key);
@@ -628,12 +630,22 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
         " LEFT JOIN cari_iskontolari d1 ON d1.CARINO = ? AND d1.MARKANO = s.MARKANO"
         " LEFT JOIN cari_iskontolari d0 ON d0.CARINO = ? AND d0.MARKANO = 0%3");
-    // The largest character after the text: every code starting with it sorts below.
-    const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
     QVariantList values{code, code, codeEnd};
     values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd;
     written.reserve(65536);
     if (postgres) {
+        // With no code starting with the text, the candidates are the items the search index finds,
+        // all of rank 2: the same items from a statement that PostgreSQL plans in a third of the time.
+        if (!Storage::rows(db, QStringLiteral("SELECT 1 FROM stok_kodlari WHERE KOD >= ? AND KOD < ? LIMIT 1"),
+                           {code, codeEnd})
+                 .next()) {
+            candidates = QStringLiteral("WITH sirali AS (SELECT a.STOKNO AS NO, 2 AS SIRA"
+                                        " FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.STOKNO"
+                                        " WHERE %1 AND s.AKTIF = 1 LIMIT ?)")
+                             .arg(matches);
+            values = wordValues;
+            values << limit;
+        }
         writePostgresSearch(out, db, candidates, rows, values, account);
     } else {
         Rows q =

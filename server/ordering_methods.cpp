@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlRecord>
 #include <QTimeZone>
 
@@ -238,7 +239,7 @@ private:
 
     static constexpr qint64 kKeptMs = 10 * 60 * 1000;
     static constexpr qsizetype kMaxKept = 100000;
-    static constexpr qint64 kSampleTexts = 20000;
+    static constexpr qint64 kSampleTexts = 10000;
 
     static quint64 keyOf(QStringView trigram)
     {
@@ -263,12 +264,22 @@ private:
             sample = m_samples.value(database);
         }
         if (!sample) {
+            // One connection reads the sample; searches meanwhile go without counts.
+            {
+                QMutexLocker lock(&m_mutex);
+                if (m_sampling.contains(database))
+                    return {};
+                m_sampling.insert(database);
+            }
             try {
                 sample = std::make_shared<const Sample>(sampleOf(db));
             } catch (const StorageError&) {
+                QMutexLocker lock(&m_mutex);
+                m_sampling.remove(database);
                 return {};
             }
             QMutexLocker lock(&m_mutex);
+            m_sampling.remove(database);
             m_samples.insert(database, sample);
         }
         QHash<QString, qint64> counts{{QString(), sample->items}};
@@ -315,6 +326,7 @@ private:
     QMutex m_mutex;
     QHash<QString, qint64> m_counts;                         // by database name, NUL, trigram
     QHash<QString, std::shared_ptr<const Sample>> m_samples; // by database name, NUL
+    QSet<QString> m_sampling;                                // databases whose sample is being read
     QElapsedTimer m_age;
 };
 

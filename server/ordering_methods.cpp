@@ -371,8 +371,14 @@ FtsQuery ftsQuery(QSqlDatabase& db, const QStringList& words)
 // items before the first row; a word's rarest trigram alone finds the same items once the word is
 // checked whole on the text, and reads far fewer entries. The index splits its texts on other
 // characters than letters and digits, so only trigrams of ASCII letters and digits are chosen; a
-// word without one, or any word when no counts could be read, goes whole.
-QStringList likePatterns(QSqlDatabase& db, const QStringList& words, QStringList& checked)
+// word without one, or any word when no counts could be read, goes whole. `rare` tells that by the
+// counts only a few thousand items hold the words together, which the index then finds best.
+struct LikePatterns {
+    QStringList patterns;
+    bool rare = false;
+};
+
+LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringList& checked)
 {
     const auto indexable = [](const QString& trigram) {
         return std::all_of(trigram.begin(), trigram.end(),
@@ -391,17 +397,22 @@ QStringList likePatterns(QSqlDatabase& db, const QStringList& words, QStringList
     }
     const QHash<QString, qint64> counts =
         all.isEmpty() ? QHash<QString, qint64>() : TrigramCounts::shared().of(db, all);
-    QStringList patterns;
+    constexpr double fewItems = 4000;
+    const double items = double(counts.value(QString(), 0));
+    double together = items;
+    LikePatterns like;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringList& trigrams = trigramsByWord.at(i);
         QString part = words.at(i);
         if (!trigrams.isEmpty() && !counts.isEmpty()) {
             part = rarestOf(trigrams, counts);
             checked << words.at(i);
+            together *= items > 0 ? double(counts.value(part)) / items : 1;
         }
-        patterns << QLatin1Char('%') + likeEscaped(part) + QLatin1Char('%');
+        like.patterns << QLatin1Char('%') + likeEscaped(part) + QLatin1Char('%');
     }
-    return patterns;
+    like.rare = !counts.isEmpty() && together <= fewItems;
+    return like;
 }
 
 qint32 searchLimit(QSqlDatabase& db)
@@ -455,10 +466,12 @@ void writeStockRow(json::TableWriter& out, const Rows& q)
 // with the one plan its connection keeps, so the whole answer is not planned anew each call. It
 // sums the open order quantities once for all the items rather than per row, and the rows are put
 // in order here: sorting or summing per row the wide rows cost PostgreSQL more than reading them.
+// With `plannedOnce` the first statement too runs with the plan its connection keeps.
 void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString& candidates, const QString& rows,
-                         const QVariantList& values, qint32 account)
+                         const QVariantList& values, qint32 account, bool plannedOnce)
 {
-    Storage::run(db, QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
+    Storage::run(db, plannedOnce ? QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan")
+                                 : QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
     QHash<qint64, qint64> rankOf;
     QByteArray items = "{";
     {
@@ -565,11 +578,14 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     }
     QStringList where;
     QVariantList wordValues;
+    bool rareWords = false;
     if (!indexed.isEmpty()) {
         where << searchIndexConditions(postgres, indexed.size());
         if (postgres) {
-            for (const QString& pattern : likePatterns(db, indexed, checkedWords))
+            const LikePatterns like = likePatterns(db, indexed, checkedWords);
+            for (const QString& pattern : like.patterns)
                 wordValues << pattern;
+            rareWords = like.rare;
         } else {
             FtsQuery fts = ftsQuery(db, indexed);
             wordValues << fts.match;
@@ -648,9 +664,13 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     if (postgres) {
         // With no code starting with the text, the candidates are the items the search index finds,
         // all of rank 2: the same items from a statement that PostgreSQL plans in a third of the time.
+        // Its one plan for any words reads the index first; it is kept and reused for words that few
+        // items hold, where that is the best plan anyway and planning cost more than the search.
+        bool plannedOnce = false;
         if (!Storage::rows(db, QStringLiteral("SELECT 1 FROM stok_kodlari WHERE KOD >= ? AND KOD < ? LIMIT 1"),
                            {code, codeEnd})
                  .next()) {
+            plannedOnce = rareWords;
             candidates = QStringLiteral("WITH sirali AS (SELECT a.STOKNO AS NO, 2 AS SIRA"
                                         " FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.STOKNO"
                                         " WHERE %1 AND s.AKTIF = 1 LIMIT ?)")
@@ -658,7 +678,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
             values = wordValues;
             values << limit;
         }
-        writePostgresSearch(out, db, candidates, rows, values, account);
+        writePostgresSearch(out, db, candidates, rows, values, account, plannedOnce);
     } else {
         Rows q =
             Storage::rows(db,

@@ -262,15 +262,13 @@ private:
             QMutexLocker lock(&m_mutex);
             expireOld();
             sample = m_samples.value(database);
+            // One connection reads the sample; searches meanwhile go without counts.
+            if (!sample && m_sampling.contains(database))
+                return {};
+            if (!sample)
+                m_sampling.insert(database);
         }
         if (!sample) {
-            // One connection reads the sample; searches meanwhile go without counts.
-            {
-                QMutexLocker lock(&m_mutex);
-                if (m_sampling.contains(database))
-                    return {};
-                m_sampling.insert(database);
-            }
             try {
                 sample = std::make_shared<const Sample>(sampleOf(db));
             } catch (const StorageError&) {
@@ -389,8 +387,9 @@ LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringLis
     for (const QString& word : words) {
         QStringList trigrams;
         for (qsizetype at = 0; word.size() > 3 && at + 3 <= word.size(); ++at) {
-            if (indexable(word.mid(at, 3)))
-                trigrams << word.mid(at, 3);
+            const QString trigram = word.mid(at, 3);
+            if (indexable(trigram))
+                trigrams << trigram;
         }
         trigramsByWord << trigrams;
         all << trigrams;
@@ -430,18 +429,8 @@ void writeStockRow(json::TableWriter& out, const Rows& q)
     constexpr int listPrice = stockColumn("FIYAT");
     constexpr int vat = stockColumn("KDV");
     static_assert(stockColumn("K") == int(std::size(kStockColumns)) - 1);
-    for (int c = 0; c < listPrice; ++c) {
-        switch (kStockColumns[c].second) {
-        case FieldType::Int32:
-            out.integer(q.integer(c));
-            break;
-        case FieldType::Double:
-            out.real(q.real(c));
-            break;
-        default:
-            out.text(q.text(c));
-        }
-    }
+    for (int c = 0; c < listPrice; ++c)
+        copyCell(out, q, c, kStockColumns[c].second);
     const double campaignPrice = q.real(listPrice + 1);
     const Discounts d{q.real(listPrice + 3), q.real(listPrice + 4), q.real(listPrice + 5), q.real(listPrice + 6)};
     const Price p = priceFor(q.real(listPrice), campaignPrice, q.real(vat), d);
@@ -504,11 +493,12 @@ void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString
         QByteArray code;
         int row;
     };
+    constexpr int item = stockColumn("STOKNO");
+    constexpr int code = stockColumn("BARKOD");
     std::vector<Placed> order;
     order.reserve(rankOf.size());
     for (int row = 0; q.next(); ++row)
-        order.push_back(
-            {rankOf.value(q.integer(stockColumn("STOKNO"))), q.text(stockColumn("BARKOD")).toByteArray(), row});
+        order.push_back({rankOf.value(q.integer(item)), q.text(code).toByteArray(), row});
     std::sort(order.begin(), order.end(),
               [](const Placed& a, const Placed& b) { return a.rank != b.rank ? a.rank < b.rank : a.code < b.code; });
     for (const Placed& placed : order) {
@@ -592,9 +582,10 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
             checkedWords << fts.checked;
         }
     }
-    // The words checked on the text itself: the short ones, and those that the index is asked
-    // for by some of their trigrams only. One condition per word while they are few; a pasted text of thousands of them
-    // would pass SQLite's bound on the depth of an expression, so many go as one JSON list.
+    // The words checked on the text itself: the short ones, and those that the index is asked for
+    // by some of their trigrams only. One condition per word while they are few; a pasted text of
+    // thousands of them would pass SQLite's bound on the depth of an expression, so many go as one
+    // JSON list.
     constexpr qsizetype checkConditions = 16;
     if (checkedWords.size() <= checkConditions) {
         for (const QString& word : checkedWords) {

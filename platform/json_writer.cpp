@@ -297,6 +297,7 @@ TableWriter::TableWriter(QByteArray& out, const QVector<Column>& columns)
     , m_columnCount(columns.size())
 {
     writeColumns(out, columns);
+    m_rowsBegin = out.size();
 }
 
 TableWriter::TableWriter(QByteArray& out, const Head& head)
@@ -304,6 +305,7 @@ TableWriter::TableWriter(QByteArray& out, const Head& head)
     , m_columnCount(head.columnCount)
 {
     out.append(head.json);
+    m_rowsBegin = out.size();
 }
 
 void TableWriter::cell()
@@ -362,6 +364,35 @@ void TableWriter::endRow()
     m_out.append(']');
     m_cell = 0;
     m_firstRow = false;
+    m_rowEnds.push_back(m_out.size());
+}
+
+void TableWriter::reorderRows(const std::vector<int>& order)
+{
+    if (m_cell != 0)
+        throw std::logic_error("table rows reordered inside a row");
+    std::vector<bool> placed(m_rowEnds.size(), false);
+    for (int row : order) {
+        if (row < 0 || size_t(row) >= placed.size() || placed[size_t(row)])
+            throw std::logic_error("table rows reordered by a list that is not its rows");
+        placed[size_t(row)] = true;
+    }
+    if (order.size() != placed.size())
+        throw std::logic_error("table rows reordered by a list that is not its rows");
+    // Every row but the first written starts with its ',', which is dropped and written again
+    // between the rows in their new order.
+    const QByteArray written = m_out.sliced(m_rowsBegin);
+    m_out.truncate(m_rowsBegin);
+    std::vector<qsizetype> ends;
+    ends.reserve(order.size());
+    for (int row : order) {
+        const qsizetype begin = row == 0 ? 0 : m_rowEnds[size_t(row) - 1] - m_rowsBegin + 1;
+        if (!ends.empty())
+            m_out.append(',');
+        m_out.append(written.constData() + begin, m_rowEnds[size_t(row)] - m_rowsBegin - begin);
+        ends.push_back(m_out.size());
+    }
+    m_rowEnds = std::move(ends);
 }
 
 void TableWriter::finish()

@@ -8,6 +8,8 @@
 #include <QJsonValue>
 #include <QStringView>
 
+#include <vector>
+
 namespace velmora::json {
 
 // Compact JSON appended straight to a byte buffer, without building a document first. Strings
@@ -54,6 +56,11 @@ public:
     void endRow();
     void finish();
 
+    // Puts the rows written so far in another order: order[i] is the number, counted from 0 in the
+    // order written, of the row to come i-th; each row once. For an answer sorted on values that
+    // are only known once its rows are read.
+    void reorderRows(const std::vector<int>& order);
+
 private:
     void cell();
 
@@ -61,6 +68,8 @@ private:
     qsizetype m_columnCount;
     qsizetype m_cell = 0;
     bool m_firstRow = true;
+    qsizetype m_rowsBegin = 0;        // where the first row starts
+    std::vector<qsizetype> m_rowEnds; // where each row written ends
 };
 
 } // namespace velmora::json

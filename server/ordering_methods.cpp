@@ -32,7 +32,10 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace velmora::server {
 
@@ -449,62 +452,75 @@ void writeStockRow(json::TableWriter& out, const Rows& q)
     out.endRow();
 }
 
+// Writes the search's rows and puts them in the answer's order: by rank, then by item code in
+// byte order (as SQLite and `COLLATE "C"` compare), then as the statement gave them. Ordering the
+// written rows here costs less than either engine's sort of the wide rows.
+void writeStockRows(json::TableWriter& out, Rows& q)
+{
+    constexpr int code = stockColumn("BARKOD");
+    constexpr int rank = stockColumn("FIYAT") + 7; // after the prices, Y and the discount rates
+    struct Placed {
+        qint64 rank;
+        std::string code;
+        int row;
+    };
+    std::vector<Placed> placed;
+    for (int row = 0; q.next(); ++row) {
+        const QByteArrayView text = q.text(code);
+        placed.push_back({q.integer(rank), std::string(text.data(), size_t(text.size())), row});
+        writeStockRow(out, q);
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return std::tie(a.rank, a.code, a.row) < std::tie(b.rank, b.code, b.row);
+    });
+    std::vector<int> order;
+    order.reserve(placed.size());
+    for (const Placed& p : placed)
+        order.push_back(p.row);
+    out.reorderRows(order);
+}
+
 // PostgreSQL's search in two statements. The first finds the items and their ranks, planned for
 // the words at hand: after five calls PostgreSQL may switch a prepared statement to one plan for
 // any words, which took twice as long for a text of several. The second reads those items' rows
 // with the one plan its connection keeps, so the whole answer is not planned anew each call. It
-// sums the open order quantities once for all the items rather than per row, and the rows are put
-// in order here: sorting or summing per row the wide rows cost PostgreSQL more than reading them.
+// sums the open order quantities once for all the items rather than per row.
 // With `plannedOnce` the first statement too runs with the plan its connection keeps.
 void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString& candidates, const QString& rows,
                          const QVariantList& values, qint32 account, bool plannedOnce)
 {
     Storage::run(db, plannedOnce ? QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan")
                                  : QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
-    QHash<qint64, qint64> rankOf;
     QByteArray items = "{";
+    QByteArray ranks = "{";
     {
         Rows found = Storage::rows(db, candidates + QStringLiteral(" SELECT NO, SIRA FROM sirali"), values);
         while (found.next()) {
-            if (!rankOf.isEmpty())
+            if (items.size() > 1) {
                 items += ',';
+                ranks += ',';
+            }
             items += QByteArray::number(found.integer(0));
-            rankOf.insert(found.integer(0), found.integer(1));
+            ranks += QByteArray::number(found.integer(1));
         }
     }
-    if (rankOf.isEmpty())
+    if (items.size() == 1)
         return;
     items += '}';
+    ranks += '}';
     Storage::run(db, QStringLiteral("SET LOCAL plan_cache_mode = DEFAULT"));
     const QString list = QString::fromLatin1(items);
     Rows q = Storage::rows(
         db,
         rows.arg(QStringLiteral("COALESCE(al.MIKTAR, 0.0)"),
-                 QStringLiteral("unnest(CAST(? AS integer[])) sirali(NO)"
+                 QStringLiteral("unnest(CAST(? AS integer[]), CAST(? AS integer[])) sirali(NO, SIRA)"
                                 " JOIN stoklar s ON s.STOKNO = sirali.NO"
                                 " LEFT JOIN (SELECT l.STOKNO, SUM(l.MIKTAR - l.TESLIMMIKTAR) AS MIKTAR"
                                 "  FROM siparis_satirlari l JOIN siparisler o ON o.IDNO = l.IDNO"
                                 "  WHERE o.DURUM < 5 AND l.STOKNO = ANY(CAST(? AS integer[])) GROUP BY l.STOKNO) al"
-                                " ON al.STOKNO = s.STOKNO"),
-                 QString()),
-        {list, list, account, account});
-    struct Placed {
-        qint64 rank;
-        QByteArray code;
-        int row;
-    };
-    constexpr int item = stockColumn("STOKNO");
-    constexpr int code = stockColumn("BARKOD");
-    std::vector<Placed> order;
-    order.reserve(rankOf.size());
-    for (int row = 0; q.next(); ++row)
-        order.push_back({rankOf.value(q.integer(item)), q.text(code).toByteArray(), row});
-    std::sort(order.begin(), order.end(),
-              [](const Placed& a, const Placed& b) { return a.rank != b.rank ? a.rank < b.rank : a.code < b.code; });
-    for (const Placed& placed : order) {
-        q.seek(placed.row);
-        writeStockRow(out, q);
-    }
+                                " ON al.STOKNO = s.STOKNO")),
+        {list, QString::fromLatin1(ranks), list, account, account});
+    writeStockRows(out, q);
 }
 
 } // namespace
@@ -605,37 +621,58 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     // The largest character after the text: every code starting with it sorts below.
     const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
 
-    // Candidates, none of them ranked: the items with a code equal to the text or starting with
-    // it, in code order through the index on the compact codes (CROSS JOIN keeps SQLite's loop on
-    // that index); then the items the search index finds, in its own order. Each part stops at the
-    // bound; the first `limit` distinct items by part are taken, and only those are joined and
-    // sorted. With fewer matches than the bound that is every match. Whether a taken item's code
-    // equals the text or starts with it is looked up in the compact codes by item, not read from
-    // the search index's code list, which costs a read of the index's stored row per item; the two
-    // answers make one rank, a single sort key ahead of the item code.
-    QString candidates =
-        QStringLiteral(
-            "WITH aday AS ("
-            " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
-            "  FROM stok_kodlari k CROSS JOIN stok_arama a CROSS JOIN stoklar s"
-            "  WHERE k.KOD >= ? AND k.KOD < ? AND a.%2 = k.STOKNO AND s.STOKNO = k.STOKNO AND %1 AND s.AKTIF = 1"
-            "  ORDER BY k.KOD LIMIT ?) kodlu"
-            " UNION ALL"
-            " SELECT * FROM (SELECT a.%2 AS NO, 2 AS ONCELIK"
-            "  FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
-            "  WHERE %1 AND s.AKTIF = 1 LIMIT ?) metinli),"
-            " bulunan AS ("
-            " SELECT NO FROM aday GROUP BY NO ORDER BY MIN(ONCELIK), NO LIMIT ?),"
-            " sirali AS ("
-            " SELECT bulunan.NO,"
-            " CASE WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.KOD = ? AND c.STOKNO = bulunan.NO) THEN 0"
-            " WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO"
-            " AND c.KOD >= ? AND c.KOD < ?) THEN 1"
-            " ELSE 2 END AS SIRA"
-            " FROM bulunan)")
-            .arg(matches, key);
-    // The answer's rows for the items in `sirali`: %1 their open order quantity, %2 where `sirali`
-    // comes from and %3 their order.
+    // With no code starting with the text, the candidates are the items the search index finds,
+    // all of rank 2, from a statement without the code part (PostgreSQL plans it in a third of the
+    // time). On PostgreSQL its one plan for any words reads the index first; it is kept and reused
+    // for words that few items hold, where that is the best plan anyway and planning cost more
+    // than the search.
+    const bool codeStarts =
+        Storage::rows(db, QStringLiteral("SELECT 1 FROM stok_kodlari WHERE KOD >= ? AND KOD < ? LIMIT 1"),
+                      {code, codeEnd})
+            .next();
+    QString candidates;
+    QVariantList values;
+    if (codeStarts) {
+        // The items with a code equal to the text or starting with it, in code order through the
+        // index on the compact codes (CROSS JOIN keeps SQLite's loop on that index); then the items
+        // the search index finds, in its own order. Each part stops at the bound; the first `limit`
+        // distinct items by part are taken, and only those are joined. With fewer matches than the
+        // bound that is every match. Whether a taken item's code equals the text or starts with it
+        // is looked up in the compact codes by item, not read from the search index's code list,
+        // which costs a read of the index's stored row per item; the two answers make one rank.
+        candidates =
+            QStringLiteral(
+                "WITH aday AS ("
+                " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
+                "  FROM stok_kodlari k CROSS JOIN stok_arama a CROSS JOIN stoklar s"
+                "  WHERE k.KOD >= ? AND k.KOD < ? AND a.%2 = k.STOKNO AND s.STOKNO = k.STOKNO AND %1 AND s.AKTIF = 1"
+                "  ORDER BY k.KOD LIMIT ?) kodlu"
+                " UNION ALL"
+                " SELECT * FROM (SELECT a.%2 AS NO, 2 AS ONCELIK"
+                "  FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
+                "  WHERE %1 AND s.AKTIF = 1 LIMIT ?) metinli),"
+                " bulunan AS ("
+                " SELECT NO FROM aday GROUP BY NO ORDER BY MIN(ONCELIK), NO LIMIT ?),"
+                " sirali AS ("
+                " SELECT bulunan.NO,"
+                " CASE WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.KOD = ? AND c.STOKNO = bulunan.NO) THEN 0"
+                " WHEN EXISTS (SELECT 1 FROM stok_kodlari c WHERE c.STOKNO = bulunan.NO"
+                " AND c.KOD >= ? AND c.KOD < ?) THEN 1"
+                " ELSE 2 END AS SIRA"
+                " FROM bulunan)")
+                .arg(matches, key);
+        values = {code, code, codeEnd};
+        values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd;
+    } else {
+        candidates = QStringLiteral("WITH sirali AS (SELECT a.%2 AS NO, 2 AS SIRA"
+                                    " FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
+                                    " WHERE %1 AND s.AKTIF = 1 LIMIT ?)")
+                         .arg(matches, key);
+        values = wordValues;
+        values << limit;
+    }
+    // The answer's rows for the items in `sirali`, each with its rank last: %1 their open order
+    // quantity and %2 where `sirali` comes from.
     const QString rows = QStringLiteral(
         "SELECT s.STOKNO AS STOK_STOKNO, s.STOKNO, s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.OEMNO, s.ADI, s.BARKOD,"
         " s.BARKODNO AS BARKOD_BARKODNO, s.FINISHKOD, s.URETICIKODU, s.DIGERADI, s.DPKOD, s.PKOD,"
@@ -644,32 +681,14 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         " %1 AS ALINANSIPARIS,"
         " s.VERILENSIPARIS, s.LISTEFIYAT, s.KAMPFIYAT, s.YENI AS Y,"
         " COALESCE(d1.IND1, d0.IND1, 0) AS D1, COALESCE(d1.IND2, d0.IND2, 0) AS D2,"
-        " COALESCE(d1.IND3, d0.IND3, 0) AS D3, COALESCE(d1.IND4, d0.IND4, 0) AS D4"
+        " COALESCE(d1.IND3, d0.IND3, 0) AS D3, COALESCE(d1.IND4, d0.IND4, 0) AS D4, sirali.SIRA"
         " FROM %2"
         " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
         " LEFT JOIN cari_iskontolari d1 ON d1.CARINO = ? AND d1.MARKANO = s.MARKANO"
-        " LEFT JOIN cari_iskontolari d0 ON d0.CARINO = ? AND d0.MARKANO = 0%3");
-    QVariantList values{code, code, codeEnd};
-    values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd;
+        " LEFT JOIN cari_iskontolari d0 ON d0.CARINO = ? AND d0.MARKANO = 0");
     written.reserve(65536);
     if (postgres) {
-        // With no code starting with the text, the candidates are the items the search index finds,
-        // all of rank 2: the same items from a statement that PostgreSQL plans in a third of the time.
-        // Its one plan for any words reads the index first; it is kept and reused for words that few
-        // items hold, where that is the best plan anyway and planning cost more than the search.
-        bool plannedOnce = false;
-        if (!Storage::rows(db, QStringLiteral("SELECT 1 FROM stok_kodlari WHERE KOD >= ? AND KOD < ? LIMIT 1"),
-                           {code, codeEnd})
-                 .next()) {
-            plannedOnce = rareWords;
-            candidates = QStringLiteral("WITH sirali AS (SELECT a.STOKNO AS NO, 2 AS SIRA"
-                                        " FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.STOKNO"
-                                        " WHERE %1 AND s.AKTIF = 1 LIMIT ?)")
-                             .arg(matches);
-            values = wordValues;
-            values << limit;
-        }
-        writePostgresSearch(out, db, candidates, rows, values, account, plannedOnce);
+        writePostgresSearch(out, db, candidates, rows, values, account, !codeStarts && rareWords);
     } else {
         Rows q =
             Storage::rows(db,
@@ -677,11 +696,9 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
                               rows.arg(QStringLiteral("(SELECT COALESCE(SUM(l.MIKTAR - l.TESLIMMIKTAR), 0.0)"
                                                       " FROM siparis_satirlari l JOIN siparisler o ON o.IDNO = l.IDNO"
                                                       " WHERE l.STOKNO = s.STOKNO AND o.DURUM < 5)"),
-                                       QStringLiteral("sirali JOIN stoklar s ON s.STOKNO = sirali.NO"),
-                                       QStringLiteral(" ORDER BY sirali.SIRA, s.BARKOD")),
+                                       QStringLiteral("sirali JOIN stoklar s ON s.STOKNO = sirali.NO")),
                           values << account << account);
-        while (q.next())
-            writeStockRow(out, q);
+        writeStockRows(out, q);
     }
     out.finish();
     return written;

@@ -964,14 +964,6 @@ bool Rows::next()
     }
 }
 
-bool Rows::seek(int row)
-{
-    if (!m_result)
-        throw StorageError(QStringLiteral("%1: only a PostgreSQL result can be read out of order").arg(m_sql));
-    m_row = row;
-    return row >= 0 && row < m_rowCount;
-}
-
 bool Rows::isNull(int column) const
 {
     return m_result ? PQgetisnull(m_result, m_row, column) != 0

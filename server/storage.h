@@ -159,9 +159,6 @@ public:
     ~Rows();
 
     bool next();
-    // Moves to row `row`, counted from 0, of a PostgreSQL result, which holds every row; false past
-    // the last. SQLite steps its rows only forward: there it throws.
-    bool seek(int row);
     bool isNull(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;

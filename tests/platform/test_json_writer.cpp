@@ -36,6 +36,7 @@ private slots:
     void randomDoublesReadBackEqual();
     void tableAsTheDocumentWouldHaveIt();
     void tableWrittenRowByRowAsAWholeTable();
+    void rowsReorderedAfterTheyAreWritten();
     void valuesAsTheDocumentWouldHaveThem();
 };
 
@@ -219,6 +220,49 @@ void TestJsonWriter::tableWrittenRowByRowAsAWholeTable()
     json::TableWriter longRow(bad, {{QStringLiteral("A"), FieldType::Int32}});
     longRow.integer(1);
     QVERIFY_THROWS_EXCEPTION(std::logic_error, longRow.integer(2));
+}
+
+// Rows put in another order once written come out as the table written in that order, again after
+// a second reordering; a list that is not each row once is refused.
+void TestJsonWriter::rowsReorderedAfterTheyAreWritten()
+{
+    Table table;
+    table.columns = {{QStringLiteral("STOKNO"), FieldType::Int32}, {QStringLiteral("ADI"), FieldType::Text}};
+    table.rows = {{1, QStringLiteral("a,[b]")}, {22, QStringLiteral("")}, {333, QStringLiteral("ş")}};
+    const json::TableWriter::Head head(table.columns);
+    QByteArray out;
+    json::TableWriter w(out, head);
+    for (const QVariantList& row : table.rows) {
+        w.integer(row[0].toLongLong());
+        w.text(row[1].toString());
+        w.endRow();
+    }
+    const auto inOrder = [&](std::initializer_list<int> order) {
+        Table expected{table.columns, {}};
+        for (int row : order)
+            expected.rows.append(table.rows[row]);
+        return wire::writeTable(expected);
+    };
+    w.reorderRows({2, 0, 1});
+    QCOMPARE(out + "]}", inOrder({2, 0, 1}));
+    w.reorderRows({1, 2, 0}); // of the rows as they now stand: 0, 1, 2
+    w.finish();
+    QCOMPARE(out, inOrder({0, 1, 2}));
+
+    QByteArray bad;
+    json::TableWriter two(bad, head);
+    for (int row = 0; row < 2; ++row) {
+        two.integer(row);
+        two.text(QStringView(u"x"));
+        two.endRow();
+    }
+    for (const std::vector<int>& order : {std::vector<int>{0}, {0, 0}, {1, 2}, {0, 1, 1}, {-1, 0}})
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, two.reorderRows(order));
+    QByteArray none;
+    json::TableWriter empty(none, head);
+    empty.reorderRows({});
+    empty.finish();
+    QCOMPARE(none, inOrder({}));
 }
 
 void TestJsonWriter::valuesAsTheDocumentWouldHaveThem()

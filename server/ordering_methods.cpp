@@ -335,8 +335,8 @@ private:
 // be checked on the text itself. One word, or a word beyond ASCII, goes whole as a phrase. Several
 // ASCII words go as trigrams, all required (searchTrigrams chooses them): the index then intersects
 // lists of single tokens instead of matching phrases token by token, about twice as fast for a text
-// of several words. Those trigrams find a superset of the items, so every word longer than one
-// trigram is checked whole.
+// of several words. Those trigrams find a superset of the items, so every word that is not itself
+// one of them is checked whole.
 struct FtsQuery {
     QString match;
     QStringList checked;
@@ -353,13 +353,14 @@ FtsQuery ftsQuery(QSqlDatabase& db, const QStringList& words)
         terms = words;
     } else {
         QStringList all;
-        for (const QString& word : words) {
+        for (const QString& word : words)
             all << trigramsOf(word);
-            if (word.size() > 3)
-                query.checked << word;
-        }
         const QHash<QString, qint64> counts = TrigramCounts::shared().of(db, all);
         terms = searchTrigrams(words, counts, counts.value(QString(), 0));
+        for (const QString& word : words) {
+            if (!terms.contains(word))
+                query.checked << word;
+        }
     }
     for (QString& term : terms)
         term = ftsQuoted(term);
@@ -452,6 +453,18 @@ void writeStockRow(json::TableWriter& out, const Rows& q)
     out.endRow();
 }
 
+// The customer's discount rates for the brands without rates of their own, 0 where he has none.
+QVariantList generalDiscounts(QSqlDatabase& db, qint32 account)
+{
+    Rows q = Storage::rows(db,
+                           QStringLiteral("SELECT COALESCE(IND1, 0), COALESCE(IND2, 0), COALESCE(IND3, 0),"
+                                          " COALESCE(IND4, 0) FROM cari_iskontolari WHERE CARINO = ? AND MARKANO = 0"),
+                           {account});
+    if (!q.next())
+        return {0.0, 0.0, 0.0, 0.0};
+    return {q.real(0), q.real(1), q.real(2), q.real(3)};
+}
+
 // Writes the search's rows and puts them in the answer's order: by rank, then by item code in
 // byte order (as SQLite and `COLLATE "C"` compare), then as the statement gave them. Ordering the
 // written rows here costs less than either engine's sort of the wide rows.
@@ -519,7 +532,7 @@ void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString
                                 "  FROM siparis_satirlari l JOIN siparisler o ON o.IDNO = l.IDNO"
                                 "  WHERE o.DURUM < 5 AND l.STOKNO = ANY(CAST(? AS integer[])) GROUP BY l.STOKNO) al"
                                 " ON al.STOKNO = s.STOKNO")),
-        {list, QString::fromLatin1(ranks), list, account, account});
+        generalDiscounts(db, account) << list << QString::fromLatin1(ranks) << list << account);
     writeStockRows(out, q);
 }
 
@@ -529,6 +542,7 @@ QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64
 {
     // Checking a candidate's text costs about as much as reading a hundred entries of a trigram's
     // list, so a few thousand candidates cost less than the lists of a word's common trigrams.
+    constexpr double entriesPerCheck = 100;
     constexpr double fewCandidates = 4000;
     QStringList all;
     QStringList rarest;
@@ -545,8 +559,25 @@ QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64
         rarest << rare;
         estimate *= double(counts.value(rare)) / double(items);
     }
-    QStringList chosen = counted && estimate <= fewCandidates ? rarest : all;
-    chosen.removeDuplicates();
+    if (!counted || estimate > fewCandidates) {
+        all.removeDuplicates();
+        return all;
+    }
+    // Rarest first, each list only while reading it costs less than checking the candidates it
+    // would leave out.
+    rarest.removeDuplicates();
+    std::stable_sort(rarest.begin(), rarest.end(),
+                     [&](const QString& a, const QString& b) { return counts.value(a) < counts.value(b); });
+    QStringList chosen;
+    double candidates = double(items);
+    for (const QString& trigram : rarest) {
+        const double listed = double(counts.value(trigram));
+        const double left = candidates * listed / double(items);
+        if (chosen.isEmpty() || listed < entriesPerCheck * (candidates - left)) {
+            chosen << trigram;
+            candidates = left;
+        }
+    }
     return chosen;
 }
 
@@ -672,7 +703,8 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         values << limit;
     }
     // The answer's rows for the items in `sirali`, each with its rank last: %1 their open order
-    // quantity and %2 where `sirali` comes from.
+    // quantity and %2 where `sirali` comes from. A brand without discounts of its own for the
+    // customer takes his general ones, bound here rather than joined again on every row.
     const QString rows = QStringLiteral(
         "SELECT s.STOKNO AS STOK_STOKNO, s.STOKNO, s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.OEMNO, s.ADI, s.BARKOD,"
         " s.BARKODNO AS BARKOD_BARKODNO, s.FINISHKOD, s.URETICIKODU, s.DIGERADI, s.DPKOD, s.PKOD,"
@@ -680,12 +712,11 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         " EXISTS (SELECT 1 FROM stok_resimleri r WHERE r.STOKNO = s.STOKNO) AS RESIM, s.KDV, s.KALAN,"
         " %1 AS ALINANSIPARIS,"
         " s.VERILENSIPARIS, s.LISTEFIYAT, s.KAMPFIYAT, s.YENI AS Y,"
-        " COALESCE(d1.IND1, d0.IND1, 0) AS D1, COALESCE(d1.IND2, d0.IND2, 0) AS D2,"
-        " COALESCE(d1.IND3, d0.IND3, 0) AS D3, COALESCE(d1.IND4, d0.IND4, 0) AS D4, sirali.SIRA"
+        " COALESCE(d1.IND1, ?) AS D1, COALESCE(d1.IND2, ?) AS D2,"
+        " COALESCE(d1.IND3, ?) AS D3, COALESCE(d1.IND4, ?) AS D4, sirali.SIRA"
         " FROM %2"
         " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
-        " LEFT JOIN cari_iskontolari d1 ON d1.CARINO = ? AND d1.MARKANO = s.MARKANO"
-        " LEFT JOIN cari_iskontolari d0 ON d0.CARINO = ? AND d0.MARKANO = 0");
+        " LEFT JOIN cari_iskontolari d1 ON d1.CARINO = ? AND d1.MARKANO = s.MARKANO");
     written.reserve(65536);
     if (postgres) {
         writePostgresSearch(out, db, candidates, rows, values, account, !codeStarts && rareWords);
@@ -697,7 +728,7 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
                                                       " FROM siparis_satirlari l JOIN siparisler o ON o.IDNO = l.IDNO"
                                                       " WHERE l.STOKNO = s.STOKNO AND o.DURUM < 5)"),
                                        QStringLiteral("sirali JOIN stoklar s ON s.STOKNO = sirali.NO")),
-                          values << account << account);
+                          values << generalDiscounts(db, account) << account);
         writeStockRows(out, q);
     }
     out.finish();

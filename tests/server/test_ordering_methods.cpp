@@ -278,8 +278,15 @@ void TestOrderingMethods::searchTrigramsByCount_data()
     const Counts counts{{"FRE", 208204}, {"REN", 208204}, {"BAL", 40200}, {"ATA", 40200},
                         {"ASI", 160545}, {"MEG", 55315},  {"ANE", 55315}, {"FIL", 243868},
                         {"TRE", 243868}, {"ESI", 199318}, {"SOL", 106626}};
-    QTest::newRow("each word's rarest when together they are rare")
-        << QStringList{"FREN", "BALATASI", "MEGANE"} << counts << qint64(1000000) << QStringList{"FRE", "BAL", "MEG"};
+    QTest::newRow("each word's rarest when together they are rare, a common one left to the check")
+        << QStringList{"FREN", "BALATASI", "MEGANE"} << counts << qint64(1000000) << QStringList{"BAL", "MEG"};
+    QTest::newRow("each word's rarest while their lists are short")
+        << QStringList{"FREN", "BALATASI", "MEGANE"}
+        << Counts{{"FRE", 30000},  {"REN", 30000}, {"BAL", 40200}, {"ATA", 40200},
+                  {"ASI", 160545}, {"MEG", 55315}, {"ANE", 55315}}
+        << qint64(1000000) << QStringList{"FRE", "BAL", "MEG"};
+    QTest::newRow("a word of three letters left out")
+        << QStringList{"BALATASI", "MEGANE", "FIL"} << counts << qint64(1000000) << QStringList{"BAL", "MEG"};
     QTest::newRow("every trigram when the rarest are common together")
         << QStringList{"FILTRESI", "SOL"} << counts << qint64(1000000) << QStringList{"FIL", "TRE", "ESI", "SOL"};
     Counts withoutRen = counts;
@@ -437,6 +444,7 @@ void TestOrderingMethods::searchFindsEveryMatch_data()
                              "ct-001",
                              "CT-02099",
                              "CONTA 2",
+                             "FREN TAK",
                              "c",
                              "ZZZ",
                              "\"FREN\" OR *"})

@@ -2,12 +2,13 @@
 // client proxy against the server's HTTP service in this process, the answer decoded into columns
 // as the stock list takes it) next to the handler alone, the search with its answer written (no
 // HTTP, no session check) and the bare full-text match of the same words, each a median of
-// repeated calls; then the basket reload rate next to a trivial HTTP handler's rate.
+// repeated calls. Given a second database, each text is measured on both in turn and the ratio of
+// their HTTP calls printed. (The basket reload's rate is bench_sepet's.)
 //
 //   bench_arama [data folder or postgresql:// URL, default /tmp/velmora-bench] [runs, default 5]
-//               [items, default 1000000]
+//               [items, default 1000000] [a second folder or URL to compare with]
 //
-// The catalogue is built once with the demo generator and reused by later runs.
+// The catalogue is built once in each with the demo generator and reused by later runs.
 
 #include "platform/memory_policy.h"
 #include "platform/record.h"
@@ -28,12 +29,12 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace velmora;
@@ -83,17 +84,94 @@ qint64 bareMatch(QSqlDatabase& db, const QString& text)
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-// Calls `f` for about `ms` milliseconds (at most `limit` times); returns calls per second.
-template <class F> double rateOf(qint64 ms, int limit, F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    int calls = 0;
-    while (calls < limit && t.elapsed() < ms) {
-        f();
-        ++calls;
+// One engine's database with the server's HTTP service in this process and a logged-in client.
+struct Served {
+    explicit Served(const QString& location, int items)
+        : storage(location.startsWith(QLatin1String("postgresql://"))
+                      ? std::make_unique<Storage>(PostgresLocation::parse(location))
+                      : std::make_unique<Storage>(location))
+    {
+        fillDemoData(*storage);
+        QElapsedTimer building;
+        building.start();
+        if (fillDemoCatalogue(*storage, items))
+            std::printf("catalogue of %d items built in %.1f s in %s\n", items, building.nsecsElapsed() / 1e9,
+                        qPrintable(location));
+        const QString computer = QStringLiteral("BENCHPC");
+        registerDemoComputer(*storage, DemoUser::Bayi, computer);
+        session = *storage->sessionFor(computer);
+        name = engineName(*storage);
+
+        addSessionMethods(methods);
+        addOrderingMethods(methods);
+        service = std::make_unique<HttpService>(*storage, methods, HttpService::Options{});
+        const int port = service->bind(QStringLiteral("127.0.0.1"), 0);
+        if (port <= 0)
+            throw std::runtime_error("cannot bind");
+        serving = std::thread([this] { service->run(); });
+        connection = std::make_unique<ServerConnection>(QStringLiteral("127.0.0.1"), port);
+        connection->open();
+        proxy = std::make_unique<TServerMethods1Client>(*connection);
+        const DemoCredentials login = demoCredentials(DemoUser::Bayi);
+        QString token;
+        int outcome = 0;
+        proxy->OturumAc(computer, login.name, login.password, token, outcome);
+        connection->setSessionToken(token);
     }
-    return calls / (t.nsecsElapsed() / 1e9);
+    ~Served()
+    {
+        connection->close();
+        service->stop();
+        serving.join();
+    }
+
+    static QString engineName(Storage& storage)
+    {
+        return storage.read([](QSqlDatabase& db) {
+            return engineOf(db) == Engine::PostgreSQL ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite");
+        });
+    }
+
+    std::unique_ptr<Storage> storage;
+    TSonucBilgisi session;
+    QString name;
+    MethodTable methods;
+    std::unique_ptr<HttpService> service;
+    std::thread serving;
+    std::unique_ptr<ServerConnection> connection;
+    std::unique_ptr<TServerMethods1Client> proxy;
+};
+
+struct Timings {
+    int rows = 0;
+    qint64 matches = 0;
+    double bare = 0;
+    double query = 0;
+    double handler = 0;
+    double call = 0;
+};
+
+Timings measure(Served& e, const QString& text, int runs)
+{
+    Timings t;
+    t.bare =
+        medianOf(runs, [&] { t.matches = e.storage->read([&](QSqlDatabase& db) { return bareMatch(db, text); }); });
+    QByteArray written;
+    t.query = medianOf(runs, [&] {
+        written = e.storage->read([&](QSqlDatabase& db) { return searchStock(db, text, e.session.FCARINO); });
+    });
+    t.rows = static_cast<int>(wire::decodeTable(written).rows.size());
+    const QJsonArray params{text, encodeRecord(&e.session)};
+    t.handler = medianOf(runs, [&] {
+        e.methods.call(QStringLiteral("StokAraVelmora2"), params, *e.storage, QStringLiteral("127.0.0.1"),
+                       e.connection->sessionToken());
+    });
+    int callRows = 0;
+    t.call = medianOf(
+        runs, [&] { callRows = static_cast<int>(e.proxy->StokAraVelmora2(text, kopyasi(e.session)).sutunlar().rows); });
+    if (callRows != t.rows)
+        std::printf("  (the call found %d rows, the database %d)\n", callRows, t.rows);
+    return t;
 }
 
 } // namespace
@@ -108,22 +186,14 @@ int main(int argc, char* argv[])
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const int items = argc > 3 ? std::max(1000, atoi(argv[3])) : 1000000;
 
-    std::unique_ptr<Storage> opened = folder.startsWith(QLatin1String("postgresql://"))
-                                          ? std::make_unique<Storage>(PostgresLocation::parse(folder))
-                                          : std::make_unique<Storage>(folder);
-    Storage& storage = *opened;
-    fillDemoData(storage);
-    QElapsedTimer building;
-    building.start();
-    if (fillDemoCatalogue(storage, items))
-        std::printf("catalogue of %d items built in %.1f s in %s\n", items, building.nsecsElapsed() / 1e9,
-                    qPrintable(folder));
-    const QString computer = QStringLiteral("BENCHPC");
-    registerDemoComputer(storage, DemoUser::Bayi, computer);
-    const TSonucBilgisi session = *storage.sessionFor(computer);
+    std::vector<std::unique_ptr<Served>> engines;
+    engines.push_back(std::make_unique<Served>(folder, items));
+    if (argc > 4)
+        engines.push_back(std::make_unique<Served>(QString::fromLocal8Bit(argv[4]), items));
+    Served& first = *engines.front();
 
     // Texts from an item in the middle of the catalogue.
-    const auto [count, name, oem] = storage.read([](QSqlDatabase& db) {
+    const auto [count, name, oem] = first.storage->read([](QSqlDatabase& db) {
         QSqlQuery q = Storage::run(db, QStringLiteral("SELECT (SELECT COUNT(*) FROM stoklar), ADI, OEM1 FROM stoklar"
                                                       " WHERE STOKNO >= (SELECT MAX(STOKNO) / 2 FROM stoklar)"
                                                       " AND OEM1 <> '' ORDER BY STOKNO LIMIT 1"));
@@ -131,101 +201,36 @@ int main(int argc, char* argv[])
             throw StorageError(QStringLiteral("the catalogue is empty"));
         return std::tuple{q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()};
     });
-    QStringList words = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    std::sort(words.begin(), words.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     const QStringList texts{QStringLiteral("fil"), QStringLiteral("amortisör"),
                             QStringLiteral("fren balatası ön megane"), oem, QStringLiteral("qxjwz kvpt")};
-
-    MethodTable methods;
-    addSessionMethods(methods);
-    addOrderingMethods(methods);
-    HttpService service(storage, methods, HttpService::Options{});
-    const int port = service.bind(QStringLiteral("127.0.0.1"), 0);
-    if (port <= 0) {
-        std::fprintf(stderr, "cannot bind\n");
-        return 1;
-    }
-    std::thread serving([&] { service.run(); });
-    ServerConnection connection(QStringLiteral("127.0.0.1"), port);
-    connection.open();
-    TServerMethods1Client proxy(connection);
-    {
-        const DemoCredentials login = demoCredentials(DemoUser::Bayi);
-        QString token;
-        int outcome = 0;
-        proxy.OturumAc(computer, login.name, login.password, token, outcome);
-        connection.setSessionToken(token);
-    }
 
     // A running server's workers have their connections open and their statements prepared and
     // planned (PostgreSQL plans a prepared statement anew for its first five runs on a connection):
     // every text goes through HTTP many times first, so that no timed call lands on a cold worker.
-    for (int pass = 0; pass < 200; ++pass) {
-        for (const QString& text : texts)
-            proxy.StokAraVelmora2(text, kopyasi(session));
+    for (const auto& e : engines) {
+        for (int pass = 0; pass < 200; ++pass) {
+            for (const QString& text : texts)
+                e->proxy->StokAraVelmora2(text, kopyasi(e->session));
+        }
     }
 
+    // Each text on each engine in turn, so that a second engine is measured beside the first
+    // under the same load of the machine.
     std::printf("stock search over %lld items, median of %d calls (ms)\n", count, runs);
-    std::printf("  %-28s %6s %8s %10s %10s %10s %10s %12s\n", "text", "rows", "matches", "full-text", "search",
-                "handler", "HTTP call", "call/match");
+    std::printf("  %-28s %-10s %6s %8s %10s %10s %10s %10s %12s\n", "text", "engine", "rows", "matches", "full-text",
+                "search", "handler", "HTTP call", "call/match");
     for (const QString& text : texts) {
-        qint64 matches = 0;
-        const double bare =
-            medianOf(runs, [&] { matches = storage.read([&](QSqlDatabase& db) { return bareMatch(db, text); }); });
-        QByteArray written;
-        const double query = medianOf(runs, [&] {
-            written = storage.read([&](QSqlDatabase& db) { return searchStock(db, text, session.FCARINO); });
-        });
-        const int rows = static_cast<int>(wire::decodeTable(written).rows.size());
-        const QJsonArray params{text, encodeRecord(&session)};
-        const double handler = medianOf(runs, [&] {
-            methods.call(QStringLiteral("StokAraVelmora2"), params, storage, QStringLiteral("127.0.0.1"),
-                         connection.sessionToken());
-        });
-        int callRows = 0;
-        const double call = medianOf(
-            runs, [&] { callRows = static_cast<int>(proxy.StokAraVelmora2(text, kopyasi(session)).sutunlar().rows); });
-        if (callRows != rows)
-            std::printf("  (the call found %d rows, the database %d)\n", callRows, rows);
-        std::printf("  %-28s %6d %8lld %10.2f %10.2f %10.2f %10.2f %11.1fx\n",
-                    qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), rows, matches, bare, query, handler, call,
-                    call / std::max(bare, 0.001));
+        std::vector<Timings> timings;
+        for (const auto& e : engines) {
+            const Timings t = measure(*e, text, runs);
+            timings.push_back(t);
+            std::printf("  %-28s %-10s %6d %8lld %10.2f %10.2f %10.2f %10.2f %11.1fx\n",
+                        qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), qPrintable(e->name), t.rows, t.matches,
+                        t.bare, t.query, t.handler, t.call, t.call / std::max(t.bare, 0.001));
+        }
+        if (timings.size() == 2)
+            std::printf("  %-28s %s / %s HTTP call: %.2f\n", "", qPrintable(engines[1]->name), qPrintable(first.name),
+                        timings[1].call / std::max(timings[0].call, 0.001));
     }
-
-    // A basket of twenty lines, reloaded as the workspace does after every change.
-    proxy.SepetHepsiniSil(kopyasi(session));
-    const Table found = *proxy.StokAraVelmora2(words.value(0), kopyasi(session));
-    const int stockColumn = found.columnIndex(QStringLiteral("STOKNO"));
-    for (int row = 0; row < std::min<int>(20, found.rows.size()); ++row)
-        proxy.SepetEkle2(kopyasi(session), session.FCARINO, found.rows.at(row).at(stockColumn).toInt(), "", "", 1, 0, 0,
-                         0, 0, 0, 0, 0, 0);
-    const int basketLines = static_cast<int>(proxy.SepetVer2(session.FCARINO)->rows.size());
-    const double basketRate = rateOf(2000, 100000, [&] { proxy.SepetVer2(session.FCARINO); });
-    proxy.SepetHepsiniSil(kopyasi(session));
-
-    // The same HTTP library with a handler that does nothing, set up as the service and the client
-    // proxy are: no Nagle delay, connections kept alive for 100 requests.
-    httplib::Server trivial;
-    trivial.set_tcp_nodelay(true);
-    trivial.set_keep_alive_max_count(100);
-    trivial.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
-    const int trivialPort = trivial.bind_to_any_port("127.0.0.1");
-    std::thread trivialServing([&] { trivial.listen_after_bind(); });
-    httplib::Client client("127.0.0.1", trivialPort);
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    const double trivialRate = rateOf(2000, 100000, [&] {
-        if (!client.Get("/ping"))
-            std::abort();
-    });
-
-    std::printf("basket reload (SepetVer2, %d lines, one kept-alive client): %8.0f calls/s\n", basketLines, basketRate);
-    std::printf("trivial GET on the same HTTP library:                      %8.0f calls/s\n", trivialRate);
-
-    trivial.stop();
-    trivialServing.join();
-    connection.close();
-    service.stop();
-    serving.join();
     return 0;
 }

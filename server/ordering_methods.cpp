@@ -420,9 +420,9 @@ LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringLis
 
 qint32 searchLimit(QSqlDatabase& db)
 {
-    QSqlQuery q = Storage::run(db, QStringLiteral("SELECT DEGER FROM ayarlar WHERE ANAHTAR = 'stok_arama_siniri'"));
+    Rows q = Storage::rows(db, QStringLiteral("SELECT DEGER FROM ayarlar WHERE ANAHTAR = 'stok_arama_siniri'"));
     bool ok = false;
-    const qint32 limit = q.next() ? q.value(0).toString().toInt(&ok) : 0;
+    const qint32 limit = q.next() ? q.string(0).toInt(&ok) : 0;
     return ok && limit > 0 ? limit : 2000;
 }
 

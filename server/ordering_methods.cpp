@@ -167,6 +167,13 @@ QStringList trigramsOf(const QString& word)
     return trigrams;
 }
 
+// Items that the search index finds best by the words' rarest trigrams alone, the rest of each
+// word checked on their text: checking a candidate's text costs about as much as reading a hundred
+// entries of a trigram's list, so a few thousand candidates cost less than the lists of a word's
+// common trigrams.
+constexpr double kEntriesPerCheck = 100;
+constexpr double kFewCandidates = 4000;
+
 // The trigram of `trigrams` held by the fewest items.
 QString rarestOf(const QStringList& trigrams, const QHash<QString, qint64>& counts)
 {
@@ -400,7 +407,6 @@ LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringLis
     }
     const QHash<QString, qint64> counts =
         all.isEmpty() ? QHash<QString, qint64>() : TrigramCounts::shared().of(db, all);
-    constexpr double fewItems = 4000;
     const double items = double(counts.value(QString(), 0));
     double together = items;
     LikePatterns like;
@@ -414,7 +420,7 @@ LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringLis
         }
         like.patterns << QLatin1Char('%') + likeEscaped(part) + QLatin1Char('%');
     }
-    like.rare = !counts.isEmpty() && together <= fewItems;
+    like.rare = !counts.isEmpty() && together <= kFewCandidates;
     return like;
 }
 
@@ -540,10 +546,6 @@ void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString
 
 QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64>& counts, qint64 items)
 {
-    // Checking a candidate's text costs about as much as reading a hundred entries of a trigram's
-    // list, so a few thousand candidates cost less than the lists of a word's common trigrams.
-    constexpr double entriesPerCheck = 100;
-    constexpr double fewCandidates = 4000;
     QStringList all;
     QStringList rarest;
     bool counted = items > 0;
@@ -559,7 +561,7 @@ QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64
         rarest << rare;
         estimate *= double(counts.value(rare)) / double(items);
     }
-    if (!counted || estimate > fewCandidates) {
+    if (!counted || estimate > kFewCandidates) {
         all.removeDuplicates();
         return all;
     }
@@ -573,7 +575,7 @@ QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64
     for (const QString& trigram : rarest) {
         const double listed = double(counts.value(trigram));
         const double left = candidates * listed / double(items);
-        if (chosen.isEmpty() || listed < entriesPerCheck * (candidates - left)) {
+        if (chosen.isEmpty() || listed < kEntriesPerCheck * (candidates - left)) {
             chosen << trigram;
             candidates = left;
         }

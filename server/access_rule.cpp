@@ -275,10 +275,10 @@ std::optional<SessionUser> authorize(Storage& storage, const UzakYontem& method,
         return std::nullopt;
     if (token.isEmpty())
         throw notLoggedIn();
-    // The session and the accounts the call names are read in one transaction.
+    // The session, then the accounts the call names; each check a statement of its own.
     const QString key = digestOf(token);
     const auto named = namedParameters().constFind(name);
-    const auto found = storage.read([&](QSqlDatabase& db) {
+    const auto found = storage.readEach([&](QSqlDatabase& db) {
         auto session = sessions::lookUp(db, key, idleLimit);
         if (session && named != namedParameters().constEnd()) {
             for (const Named& n : *named)

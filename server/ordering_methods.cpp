@@ -426,7 +426,8 @@ LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringLis
 
 qint32 searchLimit(QSqlDatabase& db)
 {
-    Rows q = Storage::rows(db, QStringLiteral("SELECT DEGER FROM ayarlar WHERE ANAHTAR = 'stok_arama_siniri'"));
+    Rows q = Storage::rows(db, QStringLiteral("SELECT DEGER FROM ayarlar WHERE ANAHTAR = ?"),
+                           {QStringLiteral("stok_arama_siniri")});
     bool ok = false;
     const qint32 limit = q.next() ? q.string(0).toInt(&ok) : 0;
     return ok && limit > 0 ? limit : 2000;
@@ -508,12 +509,12 @@ void writeStockRows(json::TableWriter& out, Rows& q)
 void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString& candidates, const QString& rows,
                          const QVariantList& values, qint32 account, bool plannedOnce)
 {
-    Storage::run(db, plannedOnce ? QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan")
-                                 : QStringLiteral("SET LOCAL plan_cache_mode = force_custom_plan"));
     QByteArray items = "{";
     QByteArray ranks = "{";
     {
-        Rows found = Storage::rows(db, candidates + QStringLiteral(" SELECT NO, SIRA FROM sirali"), values);
+        const QString sql = candidates + QStringLiteral(" SELECT NO, SIRA FROM sirali");
+        Rows found =
+            plannedOnce ? Storage::rowsPlannedOnce(db, sql, values) : Storage::rowsPlannedEachRun(db, sql, values);
         while (found.next()) {
             if (items.size() > 1) {
                 items += ',';
@@ -527,7 +528,6 @@ void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString
         return;
     items += '}';
     ranks += '}';
-    Storage::run(db, QStringLiteral("SET LOCAL plan_cache_mode = DEFAULT"));
     const QString list = QString::fromLatin1(items);
     Rows q = Storage::rows(
         db,

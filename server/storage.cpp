@@ -190,7 +190,7 @@ const QString kClientVersionKey = QStringLiteral("istemci_surumu");
 
 // Writers take this transaction-level advisory lock on PostgreSQL, one at a time as SQLite's
 // BEGIN IMMEDIATE lets them.
-constexpr qint64 kWriteLock = 0x56454c4d4f5241; // "VELMORA"
+constexpr const char* kTakeWriteLock = "SELECT pg_advisory_xact_lock(24283042013991489)"; // 0x56454c4d4f5241, "VELMORA"
 
 // What PostgreSQL needs before the first step: trigram indexes for the stock search and the
 // SQLite function instr() that the schema and the statements use.
@@ -844,13 +844,58 @@ struct PostgresValues {
     throw StorageError(QStringLiteral("Veritabanı komutu %1: %2 (%3)").arg(what, message, sql));
 }
 
+// A transaction statement on PostgreSQL, straight through libpq: the driver's query object costs
+// more than the statement.
+void controlPostgres(const QSqlDatabase& db, const char* sql)
+{
+    PGconn* connection = postgresHandle(db);
+    PGresult* result = PQexec(connection, sql);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK)
+        failPostgres(result, connection, QStringLiteral("çalışmadı"), QString::fromLatin1(sql));
+    PQclear(result);
+}
+
+// How a statement on PostgreSQL is planned: prepared once per connection with the plan PostgreSQL
+// chooses for it (custom plans for the first runs, then maybe one for any values); planned for its
+// values on every run; or prepared once and run with one plan for any values from the first run.
+enum class Planning { Chosen, EachRun, OneForAny };
+
+// The results of the statements sent in one pipeline, up to its sync; the statement's result
+// (the one of `wanted`) or a failure.
+PGresult* pipelineResult(PGconn* connection, int statements, int wanted, const QString& sql)
+{
+    PGresult* kept = nullptr;
+    PGresult* failed = nullptr;
+    for (int i = 0; i < statements; ++i) {
+        while (PGresult* result = PQgetResult(connection)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !failed)
+                failed = result;
+            else if (i == wanted && !kept)
+                kept = result;
+            else
+                PQclear(result);
+        }
+    }
+    PGresult* sync = PQgetResult(connection);
+    const bool synced = PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    PQclear(sync);
+    const bool left = synced && PQexitPipelineMode(connection);
+    if (failed || !left) {
+        PQclear(kept);
+        failPostgres(failed, connection, QStringLiteral("çalışmadı"), sql);
+    }
+    return kept;
+}
+
 // Runs `sql` on the driver's connection through libpq, prepared once per connection when the
 // cache keeps it; the whole result, in text form.
-PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                      Planning planning = Planning::Chosen)
 {
     PGconn* connection = postgresHandle(db);
     const PostgresValues bound(values, sql);
-    StatementCache* cache = cacheOf(db);
+    StatementCache* cache = planning == Planning::EachRun ? nullptr : cacheOf(db);
     QByteArray name = cache ? cache->postgresName(sql) : QByteArray();
     if (name.isEmpty() && cache && !values.isEmpty() && !(name = cache->newPostgresName()).isEmpty()) {
         PGresult* prepared = PQprepare(connection, name.constData(), numberedPlaceholders(sql).constData(), 0, nullptr);
@@ -859,11 +904,29 @@ PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariant
         PQclear(prepared);
         cache->keepPostgres(sql, name);
     }
-    PGresult* result = name.isEmpty()
-                           ? PQexecParams(connection, numberedPlaceholders(sql).constData(), bound.count(), nullptr,
-                                          bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0)
-                           : PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
-                                            bound.lengths.data(), bound.formats.data(), 0);
+    PGresult* result = nullptr;
+    if (planning == Planning::OneForAny && !name.isEmpty()) {
+        // The setting for this statement alone, set and reset in the same round trip.
+        const bool sent = PQenterPipelineMode(connection) &&
+                          PQsendQueryParams(connection, "SET LOCAL plan_cache_mode = force_generic_plan", 0, nullptr,
+                                            nullptr, nullptr, nullptr, 0) &&
+                          PQsendQueryPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
+                                              bound.lengths.data(), bound.formats.data(), 0) &&
+                          PQsendQueryParams(connection, "SET LOCAL plan_cache_mode = DEFAULT", 0, nullptr, nullptr,
+                                            nullptr, nullptr, 0) &&
+                          PQpipelineSync(connection);
+        if (!sent) {
+            PQexitPipelineMode(connection);
+            failPostgres(nullptr, connection, QStringLiteral("gönderilemedi"), sql);
+        }
+        result = pipelineResult(connection, 3, 1, sql);
+    } else {
+        result = name.isEmpty()
+                     ? PQexecParams(connection, numberedPlaceholders(sql).constData(), bound.count(), nullptr,
+                                    bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0)
+                     : PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
+                                      bound.lengths.data(), bound.formats.data(), 0);
+    }
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         failPostgres(result, connection, QStringLiteral("çalışmadı"), sql);
@@ -891,15 +954,40 @@ qint64 postgresInteger(const char* text, int length)
 
 } // namespace
 
+void Rows::takeResult(pg_result* result)
+{
+    m_result = result;
+    m_rowCount = PQntuples(result);
+    const char* changed = PQcmdTuples(result);
+    m_changed = *changed ? QByteArray(changed).toLongLong() : 0;
+}
+
+Rows Storage::rowsPlannedEachRun(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (engineOf(db) == Engine::SQLite)
+        return rows(db, sql, values);
+    Rows rows;
+    rows.m_sql = sql;
+    rows.takeResult(runPostgres(db, sql, values, Planning::EachRun));
+    return rows;
+}
+
+Rows Storage::rowsPlannedOnce(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (engineOf(db) == Engine::SQLite)
+        return rows(db, sql, values);
+    Rows rows;
+    rows.m_sql = sql;
+    rows.takeResult(runPostgres(db, sql, values, Planning::OneForAny));
+    return rows;
+}
+
 Rows Storage::rows(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     Rows rows;
     rows.m_sql = sql;
     if (engineOf(db) != Engine::SQLite) {
-        rows.m_result = runPostgres(db, sql, values);
-        rows.m_rowCount = PQntuples(rows.m_result);
-        const char* changed = PQcmdTuples(rows.m_result);
-        rows.m_changed = *changed ? QByteArray(changed).toLongLong() : 0;
+        rows.takeResult(runPostgres(db, sql, values));
         return rows;
     }
     sqlite3* handle = sqliteHandle(db);
@@ -1015,25 +1103,19 @@ void Storage::begin(QSqlDatabase& db, bool writing, bool durable)
         return;
     }
     // Readers see one snapshot, as a SQLite read transaction does; writers wait for each other.
-    const QString start = writing ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ");
+    const char* start = writing ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ";
     try {
-        run(db, start);
+        controlPostgres(db, start);
     } catch (const StorageError&) {
         // The server restarted or ended this connection: open it again once, then carry on.
-        if (cache)
-            cache->clear();
-        db.close();
-        if (!db.open())
-            throw StorageError(QStringLiteral("PostgreSQL veritabanına yeniden bağlanılamadı (%1): %2")
-                                   .arg(m_file, db.lastError().text().trimmed()));
-        run(db, QStringLiteral("SET client_min_messages = warning"));
-        run(db, start);
+        reopen(db);
+        controlPostgres(db, start);
     }
     if (writing) {
         try {
-            run(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kWriteLock));
+            controlPostgres(db, kTakeWriteLock);
             if (!durable)
-                run(db, QStringLiteral("SET LOCAL synchronous_commit = off"));
+                controlPostgres(db, "SET LOCAL synchronous_commit = off");
         } catch (...) {
             rollback(db);
             throw;
@@ -1043,12 +1125,43 @@ void Storage::begin(QSqlDatabase& db, bool writing, bool durable)
         cache->begin();
 }
 
+void Storage::reopen(QSqlDatabase& db)
+{
+    if (StatementCache* cache = cacheOf(db))
+        cache->clear();
+    db.close();
+    if (!db.open())
+        throw StorageError(QStringLiteral("PostgreSQL veritabanına yeniden bağlanılamadı (%1): %2")
+                               .arg(m_file, db.lastError().text().trimmed()));
+    controlPostgres(db, "SET client_min_messages = warning");
+}
+
+bool Storage::reopenIfLost(QSqlDatabase& db)
+{
+    if (m_engine != Engine::PostgreSQL || PQstatus(postgresHandle(db)) != CONNECTION_BAD)
+        return false;
+    reopen(db);
+    return true;
+}
+
+void Storage::startStatements(QSqlDatabase& db)
+{
+    if (StatementCache* cache = cacheOf(db))
+        cache->begin();
+}
+
+void Storage::endStatements(QSqlDatabase& db)
+{
+    if (StatementCache* cache = cacheOf(db))
+        cache->end();
+}
+
 void Storage::commit(QSqlDatabase& db, bool durable)
 {
     if (StatementCache* cache = cacheOf(db))
         cache->end();
     if (engineOf(db) != Engine::SQLite) {
-        run(db, QStringLiteral("COMMIT"));
+        controlPostgres(db, "COMMIT");
         return;
     }
     execute(db, "COMMIT");
@@ -1075,8 +1188,11 @@ void Storage::rollback(QSqlDatabase& db, bool durable)
         }
         return;
     }
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("ROLLBACK"));
+    try {
+        controlPostgres(db, "ROLLBACK");
+    } catch (const StorageError&) {
+        // The connection was lost: the server rolled back already.
+    }
 }
 
 void Storage::migrate()

@@ -168,6 +168,7 @@ public:
 private:
     friend class Storage;
     Rows() = default;
+    void takeResult(pg_result* result);
 
     sqlite3_stmt* m_statement = nullptr;
     bool m_owned = false; // not kept by the connection's cache: finalized here
@@ -251,12 +252,47 @@ public:
     {
         return inTransaction(true, std::forward<F>(work), false);
     }
+    // Runs `work` with each of its statements on its own, outside a transaction: for reads that need
+    // no common snapshot, such as a session check. PostgreSQL is spared the round trips of BEGIN and
+    // COMMIT. When the database server has ended this thread's connection, it is opened again and
+    // `work`, which must only read, runs once more.
+    template <class F> auto readEach(F&& work) -> std::invoke_result_t<F, QSqlDatabase&>
+    {
+        QSqlDatabase db = connection();
+        for (bool again = false;; again = true) {
+            startStatements(db);
+            try {
+                if constexpr (std::is_void_v<std::invoke_result_t<F, QSqlDatabase&>>) {
+                    work(db);
+                    endStatements(db);
+                    return;
+                } else {
+                    auto result = work(db);
+                    endStatements(db);
+                    return result;
+                }
+            } catch (const StorageError&) {
+                endStatements(db);
+                if (again || !reopenIfLost(db))
+                    throw;
+            } catch (...) {
+                endStatements(db);
+                throw;
+            }
+        }
+    }
 
     // Prepares and runs one statement with positional values; throws StorageError. Inside read()
     // and write() a statement is prepared once per connection and kept for the transactions after.
     static QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
     // The same for a query whose rows the hot paths read without conversions.
     static Rows rows(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+    // The same, planned for its values on every run on PostgreSQL (libpq's unnamed statement in the
+    // one round trip), where a plan kept for any values may read far more than one for these.
+    static Rows rowsPlannedEachRun(QSqlDatabase& db, const QString& sql, const QVariantList& values);
+    // The same, run on PostgreSQL with the one plan for any values that its connection keeps from the
+    // first run on, where planning would cost more than the statement. Inside read() or write().
+    static Rows rowsPlannedOnce(QSqlDatabase& db, const QString& sql, const QVariantList& values);
     // A data change by the same route; returns the number of rows it changed.
     static qint64 change(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
@@ -288,6 +324,11 @@ private:
         }
     }
     void begin(QSqlDatabase& db, bool writing, bool durable = true);
+    static void startStatements(QSqlDatabase& db);
+    static void endStatements(QSqlDatabase& db);
+    // Opens a PostgreSQL connection again when its server ended it; false when it was not lost.
+    bool reopenIfLost(QSqlDatabase& db);
+    void reopen(QSqlDatabase& db);
     static void commit(QSqlDatabase& db, bool durable = true);
     static void rollback(QSqlDatabase& db, bool durable = true);
     void migrate();

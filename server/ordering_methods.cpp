@@ -139,18 +139,6 @@ QString likeEscaped(const QString& word)
     return escaped;
 }
 
-// The condition on the search index for the words of three letters and more: one FTS5 MATCH of
-// all phrases on SQLite, one LIKE per word on PostgreSQL, which its trigram index answers.
-QString searchIndexConditions(bool postgres, qsizetype words)
-{
-    if (!postgres)
-        return QStringLiteral("stok_arama MATCH ?");
-    QStringList conditions;
-    for (qsizetype i = 0; i < words; ++i)
-        conditions << QStringLiteral("a.METIN LIKE ?");
-    return conditions.join(QStringLiteral(" AND "));
-}
-
 // An FTS5 string literal.
 QString ftsQuoted(const QString& text)
 {
@@ -179,6 +167,27 @@ QString rarestOf(const QStringList& trigrams, const QHash<QString, qint64>& coun
 {
     return *std::min_element(trigrams.begin(), trigrams.end(),
                              [&](const QString& a, const QString& b) { return counts.value(a) < counts.value(b); });
+}
+
+// Of trigrams each of which finds a superset of the items, those worth reading the lists of: the
+// rarest first, and the next only while reading its list costs less than checking the candidates
+// it would leave out (as if the trigrams occurred independently).
+QStringList listsWorthReading(QStringList trigrams, const QHash<QString, qint64>& counts, qint64 items)
+{
+    trigrams.removeDuplicates();
+    std::stable_sort(trigrams.begin(), trigrams.end(),
+                     [&](const QString& a, const QString& b) { return counts.value(a) < counts.value(b); });
+    QStringList chosen;
+    double candidates = double(items);
+    for (const QString& trigram : trigrams) {
+        const double listed = double(counts.value(trigram));
+        const double left = items > 0 ? candidates * listed / double(items) : 0;
+        if (chosen.isEmpty() || listed < kEntriesPerCheck * (candidates - left)) {
+            chosen << trigram;
+            candidates = left;
+        }
+    }
+    return chosen;
 }
 
 // How many items hold each trigram, kept for a while per database: on SQLite read from the
@@ -375,13 +384,14 @@ FtsQuery ftsQuery(QSqlDatabase& db, const QStringList& words)
     return query;
 }
 
-// PostgreSQL's LIKE patterns for the words of three letters and more, one per word. Its trigram
-// index answers a LIKE through every trigram of the pattern, reading each one's whole list of
-// items before the first row; a word's rarest trigram alone finds the same items once the word is
-// checked whole on the text, and reads far fewer entries. The index splits its texts on other
-// characters than letters and digits, so only trigrams of ASCII letters and digits are chosen; a
-// word without one, or any word when no counts could be read, goes whole. `rare` tells that by the
-// counts only a few thousand items hold the words together, which the index then finds best.
+// PostgreSQL's LIKE patterns for the words of three letters and more. Its trigram index answers a
+// LIKE through every trigram of the pattern, reading each one's whole list of items before the
+// first row; a word's rarest trigram alone finds the same items once the word is checked whole on
+// the text, and reads far fewer entries. Of those, only the lists worth reading are asked for, as
+// on SQLite; every word is checked whole. The index splits its texts on other characters than
+// letters and digits, so only trigrams of ASCII letters and digits are chosen; a word without one,
+// or any word when no counts could be read, goes whole. `rare` tells that by the counts only a few
+// thousand items hold the words together, which the index then finds best.
 struct LikePatterns {
     QStringList patterns;
     bool rare = false;
@@ -407,19 +417,24 @@ LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringLis
     }
     const QHash<QString, qint64> counts =
         all.isEmpty() ? QHash<QString, qint64>() : TrigramCounts::shared().of(db, all);
-    const double items = double(counts.value(QString(), 0));
-    double together = items;
-    LikePatterns like;
+    const qint64 items = counts.value(QString(), 0);
+    double together = double(items);
+    QStringList whole;
+    QStringList rarest;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringList& trigrams = trigramsByWord.at(i);
-        QString part = words.at(i);
-        if (!trigrams.isEmpty() && !counts.isEmpty()) {
-            part = rarestOf(trigrams, counts);
-            checked << words.at(i);
-            together *= items > 0 ? double(counts.value(part)) / items : 1;
+        if (trigrams.isEmpty() || counts.isEmpty()) {
+            whole << words.at(i);
+            continue;
         }
-        like.patterns << QLatin1Char('%') + likeEscaped(part) + QLatin1Char('%');
+        const QString rare = rarestOf(trigrams, counts);
+        rarest << rare;
+        checked << words.at(i);
+        together *= items > 0 ? double(counts.value(rare)) / double(items) : 1;
     }
+    LikePatterns like;
+    for (const QString& part : whole + listsWorthReading(rarest, counts, items))
+        like.patterns << QLatin1Char('%') + likeEscaped(part) + QLatin1Char('%');
     like.rare = !counts.isEmpty() && together <= kFewCandidates;
     return like;
 }
@@ -565,22 +580,7 @@ QStringList searchTrigrams(const QStringList& words, const QHash<QString, qint64
         all.removeDuplicates();
         return all;
     }
-    // Rarest first, each list only while reading it costs less than checking the candidates it
-    // would leave out.
-    rarest.removeDuplicates();
-    std::stable_sort(rarest.begin(), rarest.end(),
-                     [&](const QString& a, const QString& b) { return counts.value(a) < counts.value(b); });
-    QStringList chosen;
-    double candidates = double(items);
-    for (const QString& trigram : rarest) {
-        const double listed = double(counts.value(trigram));
-        const double left = candidates * listed / double(items);
-        if (chosen.isEmpty() || listed < kEntriesPerCheck * (candidates - left)) {
-            chosen << trigram;
-            candidates = left;
-        }
-    }
-    return chosen;
+    return listsWorthReading(rarest, counts, items);
 }
 
 // Every word of the search text must occur in an item's codes or names. Words of three letters and
@@ -619,13 +619,16 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     QVariantList wordValues;
     bool rareWords = false;
     if (!indexed.isEmpty()) {
-        where << searchIndexConditions(postgres, indexed.size());
         if (postgres) {
             const LikePatterns like = likePatterns(db, indexed, checkedWords);
-            for (const QString& pattern : like.patterns)
+            // One LIKE per pattern, which the trigram index answers.
+            for (const QString& pattern : like.patterns) {
+                where << QStringLiteral("a.METIN LIKE ?");
                 wordValues << pattern;
+            }
             rareWords = like.rare;
         } else {
+            where << QStringLiteral("stok_arama MATCH ?");
             FtsQuery fts = ftsQuery(db, indexed);
             wordValues << fts.match;
             checkedWords << fts.checked;

@@ -656,6 +656,9 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     const qint32 limit = searchLimit(db);
     // The largest character after the text: every code starting with it sorts below.
     const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
+    // Found items that are active: the few inactive ones are read once per statement from their
+    // small index, where a look-up per found item cost more than the search index itself.
+    const QString active = QStringLiteral("a.%1 NOT IN (SELECT p.STOKNO FROM stoklar p WHERE p.AKTIF = 0)").arg(key);
 
     // With no code starting with the text, the candidates are the items the search index finds,
     // all of rank 2, from a statement without the code part (PostgreSQL plans it in a third of the
@@ -680,13 +683,12 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
             QStringLiteral(
                 "WITH aday AS ("
                 " SELECT * FROM (SELECT k.STOKNO AS NO, CASE WHEN k.KOD = ? THEN 0 ELSE 1 END AS ONCELIK"
-                "  FROM stok_kodlari k CROSS JOIN stok_arama a CROSS JOIN stoklar s"
-                "  WHERE k.KOD >= ? AND k.KOD < ? AND a.%2 = k.STOKNO AND s.STOKNO = k.STOKNO AND %1 AND s.AKTIF = 1"
+                "  FROM stok_kodlari k CROSS JOIN stok_arama a"
+                "  WHERE k.KOD >= ? AND k.KOD < ? AND a.%2 = k.STOKNO AND %1 AND %3"
                 "  ORDER BY k.KOD LIMIT ?) kodlu"
                 " UNION ALL"
                 " SELECT * FROM (SELECT a.%2 AS NO, 2 AS ONCELIK"
-                "  FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
-                "  WHERE %1 AND s.AKTIF = 1 LIMIT ?) metinli),"
+                "  FROM stok_arama a WHERE %1 AND %3 LIMIT ?) metinli),"
                 " bulunan AS ("
                 " SELECT NO FROM aday GROUP BY NO ORDER BY MIN(ONCELIK), NO LIMIT ?),"
                 " sirali AS ("
@@ -696,14 +698,13 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
                 " AND c.KOD >= ? AND c.KOD < ?) THEN 1"
                 " ELSE 2 END AS SIRA"
                 " FROM bulunan)")
-                .arg(matches, key);
+                .arg(matches, key, active);
         values = {code, code, codeEnd};
         values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd;
     } else {
-        candidates = QStringLiteral("WITH sirali AS (SELECT a.%2 AS NO, 2 AS SIRA"
-                                    " FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%2"
-                                    " WHERE %1 AND s.AKTIF = 1 LIMIT ?)")
-                         .arg(matches, key);
+        candidates =
+            QStringLiteral("WITH sirali AS (SELECT a.%2 AS NO, 2 AS SIRA FROM stok_arama a WHERE %1 AND %3 LIMIT ?)")
+                .arg(matches, key, active);
         values = wordValues;
         values << limit;
     }

@@ -300,6 +300,10 @@ QVector<QStringList> migrations(Engine engine)
         // The active items by number: the search checks that an item it found is active from this
         // small index instead of the item's row.
         {QStringLiteral("CREATE INDEX IF NOT EXISTS stoklar_etkin ON stoklar(STOKNO) WHERE AKTIF = 1")},
+        // The inactive items by number, which the search reads once per call to leave them out; the
+        // active ones' index is no longer read.
+        {QStringLiteral("CREATE INDEX IF NOT EXISTS stoklar_pasif ON stoklar(STOKNO) WHERE AKTIF = 0"),
+         QStringLiteral("DROP INDEX IF EXISTS stoklar_etkin")},
     };
     if (engine == Engine::PostgreSQL)
         steps.first() = postgresPrelude() + steps.first();

@@ -99,6 +99,8 @@ public:
     }
     void keepPostgres(const QString& sql, const QByteArray& name) { m_postgres.emplace(sql, name); }
     bool open() const { return m_open; }
+    // A read transaction's COMMIT was sent on PostgreSQL and its answer is still to be taken.
+    bool commitSent = false;
     void begin() { m_open = true; }
     // Resets the statements of the transaction that ends, before its COMMIT or ROLLBACK.
     void end()
@@ -130,6 +132,7 @@ public:
         m_controls.clear();
         m_postgres.clear();
         m_open = false;
+        commitSent = false;
     }
 
 private:
@@ -659,12 +662,18 @@ QSqlDatabase Storage::connection()
     return QSqlDatabase::database(name, false);
 }
 
+namespace {
+void settlePostgres(const QSqlDatabase& db);
+} // namespace
+
 QSqlQuery Storage::run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     // Forward-only queries of the PostgreSQL driver read rows one at a time off the connection, so a
     // second statement while one is still being read would lose the first one's rows: there a
     // query takes its whole result at once.
     const bool postgres = engineOf(db) == Engine::PostgreSQL;
+    if (postgres)
+        settlePostgres(db);
     // PostgreSQL prepares only queries and data changes, so a statement without values (schema,
     // transaction control) goes as it is.
     if (values.isEmpty() && postgres) {
@@ -848,10 +857,25 @@ struct PostgresValues {
     throw StorageError(QStringLiteral("Veritabanı komutu %1: %2 (%3)").arg(what, message, sql));
 }
 
+// Takes the answer of a read transaction's COMMIT sent without waiting for it, before anything
+// else runs on the connection. Nothing was written, so a failure leaves nothing to report; a lost
+// connection shows on the next statement.
+void settlePostgres(const QSqlDatabase& db)
+{
+    StatementCache* cache = cacheOf(db);
+    if (!cache || !cache->commitSent)
+        return;
+    cache->commitSent = false;
+    PGconn* connection = postgresHandle(db);
+    while (PGresult* result = PQgetResult(connection))
+        PQclear(result);
+}
+
 // A transaction statement on PostgreSQL, straight through libpq: the driver's query object costs
 // more than the statement.
 void controlPostgres(const QSqlDatabase& db, const char* sql)
 {
+    settlePostgres(db);
     PGconn* connection = postgresHandle(db);
     PGresult* result = PQexec(connection, sql);
     if (PQresultStatus(result) != PGRES_COMMAND_OK && PQresultStatus(result) != PGRES_TUPLES_OK)
@@ -897,6 +921,7 @@ PGresult* pipelineResult(PGconn* connection, int statements, int wanted, const Q
 PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
                       Planning planning = Planning::Chosen)
 {
+    settlePostgres(db);
     PGconn* connection = postgresHandle(db);
     const PostgresValues bound(values, sql);
     StatementCache* cache = planning == Planning::EachRun ? nullptr : cacheOf(db);
@@ -1160,11 +1185,18 @@ void Storage::endStatements(QSqlDatabase& db)
         cache->end();
 }
 
-void Storage::commit(QSqlDatabase& db, bool durable)
+void Storage::commit(QSqlDatabase& db, bool writing, bool durable)
 {
-    if (StatementCache* cache = cacheOf(db))
+    StatementCache* cache = cacheOf(db);
+    if (cache)
         cache->end();
     if (engineOf(db) != Engine::SQLite) {
+        // A reader's COMMIT only ends its snapshot: the call goes on while it travels, and its
+        // answer is taken before the connection's next statement.
+        if (!writing && cache && PQsendQuery(postgresHandle(db), "COMMIT")) {
+            cache->commitSent = true;
+            return;
+        }
         controlPostgres(db, "COMMIT");
         return;
     }

@@ -312,10 +312,10 @@ private:
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<F, QSqlDatabase&>>) {
                 work(db);
-                commit(db, durable);
+                commit(db, writing, durable);
             } else {
                 auto result = work(db);
-                commit(db, durable);
+                commit(db, writing, durable);
                 return result;
             }
         } catch (...) {
@@ -329,7 +329,7 @@ private:
     // Opens a PostgreSQL connection again when its server ended it; false when it was not lost.
     bool reopenIfLost(QSqlDatabase& db);
     void reopen(QSqlDatabase& db);
-    static void commit(QSqlDatabase& db, bool durable = true);
+    static void commit(QSqlDatabase& db, bool writing, bool durable = true);
     static void rollback(QSqlDatabase& db, bool durable = true);
     void migrate();
 

@@ -101,6 +101,11 @@ public:
     bool open() const { return m_open; }
     // A read transaction's COMMIT was sent on PostgreSQL and its answer is still to be taken.
     bool commitSent = false;
+    // The statements that start the transaction on PostgreSQL, still to be sent: they go with its
+    // first statement, in one round trip.
+    std::vector<const char*> starting;
+    // Where the connection goes, for messages.
+    QString location;
     void begin() { m_open = true; }
     // Resets the statements of the transaction that ends, before its COMMIT or ROLLBACK.
     void end()
@@ -118,7 +123,8 @@ public:
         m_busyNatives.clear();
         m_open = false;
     }
-    // Drops every statement: the connection is opened anew or closed.
+    // Drops every statement: the connection is opened anew or closed. A transaction under way
+    // stays open.
     void clear()
     {
         m_busy.clear();
@@ -131,8 +137,8 @@ public:
             sqlite3_finalize(statement);
         m_controls.clear();
         m_postgres.clear();
-        m_open = false;
         commitSent = false;
+        starting.clear();
     }
 
 private:
@@ -656,6 +662,7 @@ QSqlDatabase Storage::connection()
         QMutexLocker lock(&m_mutex);
         m_connections.append(name);
         m_statements.push_back(std::make_unique<StatementCache>());
+        m_statements.back()->location = m_file;
         statementCaches[name] = m_statements.back().get();
     }
     names.emplace(m_id, name);
@@ -664,6 +671,7 @@ QSqlDatabase Storage::connection()
 
 namespace {
 void settlePostgres(const QSqlDatabase& db);
+void startPostgres(const QSqlDatabase& db);
 } // namespace
 
 QSqlQuery Storage::run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -672,8 +680,10 @@ QSqlQuery Storage::run(QSqlDatabase& db, const QString& sql, const QVariantList&
     // second statement while one is still being read would lose the first one's rows: there a
     // query takes its whole result at once.
     const bool postgres = engineOf(db) == Engine::PostgreSQL;
-    if (postgres)
+    if (postgres) {
         settlePostgres(db);
+        startPostgres(db);
+    }
     // PostgreSQL prepares only queries and data changes, so a statement without values (schema,
     // transaction control) goes as it is.
     if (values.isEmpty() && postgres) {
@@ -883,6 +893,46 @@ void controlPostgres(const QSqlDatabase& db, const char* sql)
     PQclear(result);
 }
 
+// Opens a PostgreSQL connection again after its server ended it; its prepared statements are gone.
+void reopenPostgres(QSqlDatabase db)
+{
+    StatementCache* cache = cacheOf(db);
+    const QString location = cache ? cache->location : db.databaseName();
+    if (cache)
+        cache->clear();
+    db.close();
+    if (!db.open())
+        throw StorageError(QStringLiteral("PostgreSQL veritabanına yeniden bağlanılamadı (%1): %2")
+                               .arg(location, db.lastError().text().trimmed()));
+    controlPostgres(db, "SET client_min_messages = warning");
+}
+
+bool lostPostgres(const QSqlDatabase& db)
+{
+    return PQstatus(postgresHandle(db)) == CONNECTION_BAD;
+}
+
+// Sends the statements that start the transaction on their own, before a statement that cannot
+// go with them. A connection the server ended is opened again once: nothing ran in it yet.
+void startPostgres(const QSqlDatabase& db)
+{
+    StatementCache* cache = cacheOf(db);
+    if (!cache || cache->starting.empty())
+        return;
+    const std::vector<const char*> starting = std::exchange(cache->starting, {});
+    for (bool again = false;; again = true) {
+        try {
+            for (const char* sql : starting)
+                controlPostgres(db, sql);
+            return;
+        } catch (const StorageError&) {
+            if (again || !lostPostgres(db))
+                throw;
+            reopenPostgres(db);
+        }
+    }
+}
+
 // How a statement on PostgreSQL is planned: prepared once per connection with the plan PostgreSQL
 // chooses for it (custom plans for the first runs, then maybe one for any values); planned for its
 // values on every run; or prepared once and run with one plan for any values from the first run.
@@ -917,49 +967,79 @@ PGresult* pipelineResult(PGconn* connection, int statements, int wanted, const Q
 }
 
 // Runs `sql` on the driver's connection through libpq, prepared once per connection when the
-// cache keeps it; the whole result, in text form.
-PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                      Planning planning = Planning::Chosen)
+// cache keeps it; the whole result, in text form. The statements that start the transaction, and
+// the setting of a plan for any values, go with it in one round trip (libpq's pipeline mode).
+PGresult* runPostgresOnce(const QSqlDatabase& db, const QString& sql, const PostgresValues& bound, Planning planning)
 {
-    settlePostgres(db);
     PGconn* connection = postgresHandle(db);
-    const PostgresValues bound(values, sql);
-    StatementCache* cache = planning == Planning::EachRun ? nullptr : cacheOf(db);
+    StatementCache* connectionCache = cacheOf(db);
+    StatementCache* cache = planning == Planning::EachRun ? nullptr : connectionCache;
     QByteArray name = cache ? cache->postgresName(sql) : QByteArray();
-    if (name.isEmpty() && cache && !values.isEmpty() && !(name = cache->newPostgresName()).isEmpty()) {
+    if (name.isEmpty() && cache && bound.count() > 0 && !(name = cache->newPostgresName()).isEmpty()) {
         PGresult* prepared = PQprepare(connection, name.constData(), numberedPlaceholders(sql).constData(), 0, nullptr);
         if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
             failPostgres(prepared, connection, QStringLiteral("hazırlanamadı"), sql);
         PQclear(prepared);
         cache->keepPostgres(sql, name);
     }
+    std::vector<const char*> before =
+        connectionCache ? std::exchange(connectionCache->starting, {}) : std::vector<const char*>();
+    const bool generic = planning == Planning::OneForAny && !name.isEmpty();
+    if (generic)
+        before.push_back("SET LOCAL plan_cache_mode = force_generic_plan");
+    const auto send = [&] {
+        return name.isEmpty()
+                   ? PQsendQueryParams(connection, numberedPlaceholders(sql).constData(), bound.count(), nullptr,
+                                       bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0)
+                   : PQsendQueryPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
+                                         bound.lengths.data(), bound.formats.data(), 0);
+    };
     PGresult* result = nullptr;
-    if (planning == Planning::OneForAny && !name.isEmpty()) {
-        // The setting for this statement alone, set and reset in the same round trip.
-        const bool sent = PQenterPipelineMode(connection) &&
-                          PQsendQueryParams(connection, "SET LOCAL plan_cache_mode = force_generic_plan", 0, nullptr,
-                                            nullptr, nullptr, nullptr, 0) &&
-                          PQsendQueryPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
-                                              bound.lengths.data(), bound.formats.data(), 0) &&
-                          PQsendQueryParams(connection, "SET LOCAL plan_cache_mode = DEFAULT", 0, nullptr, nullptr,
-                                            nullptr, nullptr, 0) &&
-                          PQpipelineSync(connection);
-        if (!sent) {
-            PQexitPipelineMode(connection);
-            failPostgres(nullptr, connection, QStringLiteral("gönderilemedi"), sql);
-        }
-        result = pipelineResult(connection, 3, 1, sql);
-    } else {
+    if (before.empty()) {
         result = name.isEmpty()
                      ? PQexecParams(connection, numberedPlaceholders(sql).constData(), bound.count(), nullptr,
                                     bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0)
                      : PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
                                       bound.lengths.data(), bound.formats.data(), 0);
+    } else {
+        bool sent = PQenterPipelineMode(connection);
+        for (const char* statement : before)
+            sent = sent && PQsendQueryParams(connection, statement, 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent = sent && send();
+        if (generic)
+            sent = sent && PQsendQueryParams(connection, "SET LOCAL plan_cache_mode = DEFAULT", 0, nullptr, nullptr,
+                                             nullptr, nullptr, 0);
+        sent = sent && PQpipelineSync(connection);
+        if (!sent) {
+            PQexitPipelineMode(connection);
+            failPostgres(nullptr, connection, QStringLiteral("gönderilemedi"), sql);
+        }
+        result = pipelineResult(connection, int(before.size()) + (generic ? 2 : 1), int(before.size()), sql);
     }
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
         failPostgres(result, connection, QStringLiteral("çalışmadı"), sql);
     return result;
+}
+
+// The same, once more on a connection opened again when the server had ended it before the
+// transaction's first statement.
+PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
+                      Planning planning = Planning::Chosen)
+{
+    settlePostgres(db);
+    const PostgresValues bound(values, sql);
+    StatementCache* cache = cacheOf(db);
+    const std::vector<const char*> starting = cache ? cache->starting : std::vector<const char*>();
+    try {
+        return runPostgresOnce(db, sql, bound, planning);
+    } catch (const StorageError&) {
+        if (starting.empty() || !lostPostgres(db))
+            throw;
+    }
+    reopenPostgres(db);
+    cache->starting = starting;
+    return runPostgresOnce(db, sql, bound, planning);
 }
 
 // A cell of PostgreSQL's text form as a number; a boolean is t or f, an empty or NULL cell 0.
@@ -1132,44 +1212,27 @@ void Storage::begin(QSqlDatabase& db, bool writing, bool durable)
         return;
     }
     // Readers see one snapshot, as a SQLite read transaction does; writers wait for each other.
-    const char* start = writing ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ";
-    try {
-        controlPostgres(db, start);
-    } catch (const StorageError&) {
-        // The server restarted or ended this connection: open it again once, then carry on.
-        reopen(db);
-        controlPostgres(db, start);
+    // The statements go with the transaction's first one.
+    settlePostgres(db);
+    std::vector<const char*> starting{writing ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ"};
+    if (writing)
+        starting.push_back(kTakeWriteLock);
+    if (writing && !durable)
+        starting.push_back("SET LOCAL synchronous_commit = off");
+    if (!cache) {
+        for (const char* sql : starting)
+            controlPostgres(db, sql);
+        return;
     }
-    if (writing) {
-        try {
-            controlPostgres(db, kTakeWriteLock);
-            if (!durable)
-                controlPostgres(db, "SET LOCAL synchronous_commit = off");
-        } catch (...) {
-            rollback(db);
-            throw;
-        }
-    }
-    if (cache)
-        cache->begin();
-}
-
-void Storage::reopen(QSqlDatabase& db)
-{
-    if (StatementCache* cache = cacheOf(db))
-        cache->clear();
-    db.close();
-    if (!db.open())
-        throw StorageError(QStringLiteral("PostgreSQL veritabanına yeniden bağlanılamadı (%1): %2")
-                               .arg(m_file, db.lastError().text().trimmed()));
-    controlPostgres(db, "SET client_min_messages = warning");
+    cache->starting = std::move(starting);
+    cache->begin();
 }
 
 bool Storage::reopenIfLost(QSqlDatabase& db)
 {
-    if (m_engine != Engine::PostgreSQL || PQstatus(postgresHandle(db)) != CONNECTION_BAD)
+    if (m_engine != Engine::PostgreSQL || !lostPostgres(db))
         return false;
-    reopen(db);
+    reopenPostgres(db);
     return true;
 }
 
@@ -1190,6 +1253,10 @@ void Storage::commit(QSqlDatabase& db, bool writing, bool durable)
     StatementCache* cache = cacheOf(db);
     if (cache)
         cache->end();
+    if (engineOf(db) != Engine::SQLite && cache && !cache->starting.empty()) {
+        cache->starting.clear(); // no statement ran: the transaction never started
+        return;
+    }
     if (engineOf(db) != Engine::SQLite) {
         // A reader's COMMIT only ends its snapshot: the call goes on while it travels, and its
         // answer is taken before the connection's next statement.
@@ -1207,8 +1274,13 @@ void Storage::commit(QSqlDatabase& db, bool writing, bool durable)
 
 void Storage::rollback(QSqlDatabase& db, bool durable)
 {
-    if (StatementCache* cache = cacheOf(db))
+    StatementCache* cache = cacheOf(db);
+    if (cache)
         cache->end();
+    if (engineOf(db) != Engine::SQLite && cache && !cache->starting.empty()) {
+        cache->starting.clear(); // no statement ran: the transaction never started
+        return;
+    }
     if (engineOf(db) == Engine::SQLite) {
         try {
             execute(db, "ROLLBACK");

@@ -328,7 +328,6 @@ private:
     static void endStatements(QSqlDatabase& db);
     // Opens a PostgreSQL connection again when its server ended it; false when it was not lost.
     bool reopenIfLost(QSqlDatabase& db);
-    void reopen(QSqlDatabase& db);
     static void commit(QSqlDatabase& db, bool writing, bool durable = true);
     static void rollback(QSqlDatabase& db, bool durable = true);
     void migrate();

@@ -609,6 +609,12 @@ void TestServerHttp::callsGoOnAfterTheDatabaseDropsTheConnections()
         QVERIFY(m_storage->hasUsers());
         m_storage->setSetting(QStringLiteral("yeniden"), QStringLiteral("bağlandı"));
         QCOMPARE(m_storage->setting(QStringLiteral("yeniden")), QStringLiteral("bağlandı"));
+        // Dropped again, a transaction whose first statement goes through the engine's own library.
+        const qint32 version = m_storage->clientVersion();
+        QVERIFY(m_db.dropConnections() >= 2);
+        QCOMPARE(m_storage->clientVersion(), version);
+        const velmora::CallAnswer after = call(QStringLiteral("BuyukGetir"), {m_dealer.FBILGISAYARID});
+        QCOMPARE(fieldsText(sessionRecord(after.result)), fieldsText(sessionRecord(before.result)));
     } catch (const std::exception& e) {
         QFAIL(e.what());
     }

@@ -1063,10 +1063,11 @@ qint64 postgresInteger(const char* text, int length)
 
 } // namespace
 
-void Rows::takeResult(pg_result* result)
+Rows::Rows(const QString& sql, pg_result* result)
+    : m_sql(sql)
+    , m_result(result)
+    , m_rowCount(PQntuples(result))
 {
-    m_result = result;
-    m_rowCount = PQntuples(result);
     const char* changed = PQcmdTuples(result);
     m_changed = *changed ? QByteArray(changed).toLongLong() : 0;
 }
@@ -1075,30 +1076,22 @@ Rows Storage::rowsPlannedEachRun(QSqlDatabase& db, const QString& sql, const QVa
 {
     if (engineOf(db) == Engine::SQLite)
         return rows(db, sql, values);
-    Rows rows;
-    rows.m_sql = sql;
-    rows.takeResult(runPostgres(db, sql, values, Planning::EachRun));
-    return rows;
+    return Rows(sql, runPostgres(db, sql, values, Planning::EachRun));
 }
 
 Rows Storage::rowsPlannedOnce(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     if (engineOf(db) == Engine::SQLite)
         return rows(db, sql, values);
-    Rows rows;
-    rows.m_sql = sql;
-    rows.takeResult(runPostgres(db, sql, values, Planning::OneForAny));
-    return rows;
+    return Rows(sql, runPostgres(db, sql, values, Planning::OneForAny));
 }
 
 Rows Storage::rows(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
+    if (engineOf(db) != Engine::SQLite)
+        return Rows(sql, runPostgres(db, sql, values));
     Rows rows;
     rows.m_sql = sql;
-    if (engineOf(db) != Engine::SQLite) {
-        rows.takeResult(runPostgres(db, sql, values));
-        return rows;
-    }
     sqlite3* handle = sqliteHandle(db);
     StatementCache* cache = cacheOf(db);
     if (cache && !cache->open())
@@ -1248,15 +1241,29 @@ void Storage::endStatements(QSqlDatabase& db)
         cache->end();
 }
 
-void Storage::commit(QSqlDatabase& db, bool writing, bool durable)
+namespace {
+
+// Resets the statements of the transaction that ends; false when on PostgreSQL nothing ran in it,
+// so that it never started there and there is nothing to end.
+bool endTransactionStatements(const QSqlDatabase& db)
 {
     StatementCache* cache = cacheOf(db);
-    if (cache)
-        cache->end();
-    if (engineOf(db) != Engine::SQLite && cache && !cache->starting.empty()) {
-        cache->starting.clear(); // no statement ran: the transaction never started
+    if (!cache)
+        return true;
+    cache->end();
+    if (cache->starting.empty())
+        return true;
+    cache->starting.clear();
+    return false;
+}
+
+} // namespace
+
+void Storage::commit(QSqlDatabase& db, bool writing, bool durable)
+{
+    if (!endTransactionStatements(db))
         return;
-    }
+    StatementCache* cache = cacheOf(db);
     if (engineOf(db) != Engine::SQLite) {
         // A reader's COMMIT only ends its snapshot: the call goes on while it travels, and its
         // answer is taken before the connection's next statement.
@@ -1274,13 +1281,8 @@ void Storage::commit(QSqlDatabase& db, bool writing, bool durable)
 
 void Storage::rollback(QSqlDatabase& db, bool durable)
 {
-    StatementCache* cache = cacheOf(db);
-    if (cache)
-        cache->end();
-    if (engineOf(db) != Engine::SQLite && cache && !cache->starting.empty()) {
-        cache->starting.clear(); // no statement ran: the transaction never started
+    if (!endTransactionStatements(db))
         return;
-    }
     if (engineOf(db) == Engine::SQLite) {
         try {
             execute(db, "ROLLBACK");

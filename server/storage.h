@@ -168,7 +168,7 @@ public:
 private:
     friend class Storage;
     Rows() = default;
-    void takeResult(pg_result* result);
+    Rows(const QString& sql, pg_result* result); // a PostgreSQL result, owned from now on
 
     sqlite3_stmt* m_statement = nullptr;
     bool m_owned = false; // not kept by the connection's cache: finalized here

@@ -996,11 +996,13 @@ PGresult* runPostgresOnce(const QSqlDatabase& db, const QString& sql, const Post
     };
     PGresult* result = nullptr;
     if (before.empty()) {
-        result = name.isEmpty()
-                     ? PQexecParams(connection, numberedPlaceholders(sql).constData(), bound.count(), nullptr,
-                                    bound.pointers.data(), bound.lengths.data(), bound.formats.data(), 0)
-                     : PQexecPrepared(connection, name.constData(), bound.count(), bound.pointers.data(),
-                                      bound.lengths.data(), bound.formats.data(), 0);
+        if (!send())
+            failPostgres(nullptr, connection, QStringLiteral("gönderilemedi"), sql);
+        // The statement's one result, as PQexec would take it.
+        while (PGresult* next = PQgetResult(connection)) {
+            PQclear(result);
+            result = next;
+        }
     } else {
         bool sent = PQenterPipelineMode(connection);
         for (const char* statement : before)

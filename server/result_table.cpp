@@ -243,29 +243,30 @@ Table tableFrom(QSqlQuery& q, const QVector<Column>& columns)
 
 void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType type)
 {
-    if (rows.isNull(column)) {
+    const Rows::Cell cell = rows.cell(column);
+    if (cell.isNull()) {
         out.null();
         return;
     }
     switch (type) {
     case FieldType::Int32:
     case FieldType::Int64:
-        out.integer(rows.integer(column));
+        out.integer(cell.integer());
         return;
     case FieldType::Double:
-        out.real(rows.real(column));
+        out.real(cell.real());
         return;
     case FieldType::Date:
-        if (const auto day = storedDay(rows.text(column)))
+        if (const auto day = storedDay(cell.text()))
             out.real(*day);
         else
             out.null();
         return;
     case FieldType::Bool:
-        out.boolean(rows.integer(column) != 0);
+        out.boolean(cell.integer() != 0);
         return;
     case FieldType::Text:
-        out.text(rows.text(column));
+        out.text(cell.text());
         return;
     case FieldType::Blob:
         break;

@@ -1156,36 +1156,54 @@ bool Rows::next()
     }
 }
 
-bool Rows::isNull(int column) const
+Rows::Cell Rows::cell(int column) const
 {
-    return m_result ? PQgetisnull(m_result, m_row, column) != 0
-                    : sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    Cell cell;
+    if (m_result) {
+        if (!PQgetisnull(m_result, m_row, column)) {
+            cell.m_text = PQgetvalue(m_result, m_row, column);
+            cell.m_length = PQgetlength(m_result, m_row, column);
+        }
+    } else {
+        // One call into the engine per cell; the value's own accessors take no lock, and the
+        // statement is this thread's alone.
+        cell.m_value = sqlite3_column_value(m_statement, column);
+    }
+    return cell;
 }
 
-qint64 Rows::integer(int column) const
+bool Rows::Cell::isNull() const
 {
-    return m_result ? postgresInteger(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column))
-                    : sqlite3_column_int64(m_statement, column);
+    return m_value ? sqlite3_value_type(m_value) == SQLITE_NULL : m_text == nullptr;
 }
 
-double Rows::real(int column) const
+qint64 Rows::Cell::integer() const
 {
-    return m_result ? postgresReal(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column))
-                    : sqlite3_column_double(m_statement, column);
+    if (m_value)
+        return sqlite3_value_int64(m_value);
+    return m_text ? postgresInteger(m_text, m_length) : 0;
+}
+
+double Rows::Cell::real() const
+{
+    if (m_value)
+        return sqlite3_value_double(m_value);
+    return m_text ? postgresReal(m_text, m_length) : 0;
+}
+
+QByteArrayView Rows::Cell::text() const
+{
+    if (m_value) {
+        // The pointer first, then its length, as the engine asks.
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(m_value));
+        return QByteArrayView(bytes, sqlite3_value_bytes(m_value));
+    }
+    return QByteArrayView(m_text ? m_text : "", m_length);
 }
 
 QString Rows::string(int column) const
 {
     return QString::fromUtf8(text(column));
-}
-
-QByteArrayView Rows::text(int column) const
-{
-    if (m_result)
-        return QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
-    // The pointer first, then its length, as the engine asks.
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
 }
 
 void Storage::begin(QSqlDatabase& db, bool writing, bool durable)

@@ -23,6 +23,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 struct pg_result;
 
 namespace velmora::server {
@@ -158,11 +159,28 @@ public:
     Rows& operator=(Rows&&) = delete;
     ~Rows();
 
+    // One cell of the current row, fetched once however many of its forms are read; valid until
+    // the next row.
+    class Cell {
+    public:
+        bool isNull() const;
+        qint64 integer() const;
+        double real() const;
+        QByteArrayView text() const;
+
+    private:
+        friend class Rows;
+        sqlite3_value* m_value = nullptr; // SQLite
+        const char* m_text = nullptr;     // PostgreSQL: the cell's text; none for a null cell
+        int m_length = 0;
+    };
+
     bool next();
-    bool isNull(int column) const;
-    qint64 integer(int column) const;
-    double real(int column) const;
-    QByteArrayView text(int column) const;
+    Cell cell(int column) const;
+    bool isNull(int column) const { return cell(column).isNull(); }
+    qint64 integer(int column) const { return cell(column).integer(); }
+    double real(int column) const { return cell(column).real(); }
+    QByteArrayView text(int column) const { return cell(column).text(); }
     QString string(int column) const; // the text as a QString
 
 private:

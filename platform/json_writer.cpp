@@ -1,14 +1,60 @@
 #include "json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace velmora::json {
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+
+// Room for n more bytes at the end of `out`, to be filled by the caller: one growth check for a
+// whole cell instead of one per piece.
+char* grow(QByteArray& out, qsizetype n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    return out.data() + at;
+}
+
+void put(QByteArray& out, std::string_view bytes)
+{
+    std::memcpy(grow(out, qsizetype(bytes.size())), bytes.data(), bytes.size());
+}
+
+// The longest double formatDouble writes ("-2.2250738585072014e-308").
+constexpr int kMaxDoubleChars = 24;
+
+// A finite double as the text that reads back to it. Whole numbers and amounts to the cent, most
+// of what an answer holds, skip the general shortest-text search: cents / 100 is the double
+// nearest to that decimal, so when it equals the value the decimal reads back as the value.
+char* formatDouble(char* p, double value)
+{
+    if (std::fabs(value) < 1e13) {
+        const double cents = std::nearbyint(value * 100);
+        if (cents / 100 == value && (cents != 0 || !std::signbit(value))) {
+            auto n = static_cast<qint64>(cents);
+            if (n < 0) {
+                *p++ = '-';
+                n = -n;
+            }
+            p = std::to_chars(p, p + 20, n / 100).ptr;
+            if (const int fraction = int(n % 100); fraction != 0) {
+                *p++ = '.';
+                *p++ = char('0' + fraction / 10);
+                if (fraction % 10 != 0)
+                    *p++ = char('0' + fraction % 10);
+            }
+            return p;
+        }
+    }
+    return std::to_chars(p, p + kMaxDoubleChars, value).ptr;
+}
 
 void appendUtf8(QByteArray& out, char32_t code)
 {
@@ -112,7 +158,7 @@ void writeInteger(QByteArray& out, qint64 value)
 {
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    out.append(buffer, end - buffer);
+    put(out, std::string_view(buffer, size_t(end - buffer)));
 }
 
 void writeDouble(QByteArray& out, double value)
@@ -121,9 +167,9 @@ void writeDouble(QByteArray& out, double value)
         writeNull(out);
         return;
     }
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    out.append(buffer, end - buffer);
+    char buffer[kMaxDoubleChars];
+    const char* end = formatDouble(buffer, value);
+    put(out, std::string_view(buffer, size_t(end - buffer)));
 }
 
 void writeString(QByteArray& out, QStringView text)
@@ -220,17 +266,47 @@ void writeObject(QByteArray& out, const QJsonObject& object)
     out.append('}');
 }
 
-void writeUtf8String(QByteArray& out, QByteArrayView utf8)
+namespace {
+
+// Whether a UTF-8 text goes into a JSON string as it is: valid, with nothing to escape.
+bool asItIs(QByteArrayView utf8)
 {
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
     bool ascii = true;
-    for (const char* q = p; q < end; ++q)
-        ascii &= static_cast<unsigned char>(*q) < 0x80;
-    if (!ascii && !utf8.isValidUtf8()) {
+    bool plain = true;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        ascii &= byte < 0x80;
+        plain &= byte >= 0x20 && byte != '"' && byte != '\\';
+    }
+    return plain && (ascii || utf8.isValidUtf8());
+}
+
+// The bytes of `before` at `to`; returns where they end.
+char* copied(char* to, std::string_view before)
+{
+    std::memcpy(to, before.data(), before.size());
+    return to + before.size();
+}
+
+// `before` (a separator), then the UTF-8 text as a JSON string. Text with nothing to escape, the
+// usual case, goes in one copy.
+void writeUtf8String(QByteArray& out, std::string_view before, QByteArrayView utf8)
+{
+    if (asItIs(utf8)) {
+        char* to = copied(grow(out, qsizetype(before.size()) + utf8.size() + 2), before);
+        *to++ = '"';
+        if (!utf8.isEmpty())
+            std::memcpy(to, utf8.data(), size_t(utf8.size()));
+        to[utf8.size()] = '"';
+        return;
+    }
+    put(out, before);
+    if (!utf8.isValidUtf8()) {
         writeString(out, QString::fromUtf8(utf8));
         return;
     }
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
     out.append('"');
     while (p < end) {
         // Runs without anything to escape go in one append; valid UTF-8 goes as it is.
@@ -245,6 +321,13 @@ void writeUtf8String(QByteArray& out, QByteArrayView utf8)
         appendEscaped(out, static_cast<char16_t>(static_cast<unsigned char>(*p++)));
     }
     out.append('"');
+}
+
+} // namespace
+
+void writeUtf8String(QByteArray& out, QByteArrayView utf8)
+{
+    writeUtf8String(out, std::string_view(""), utf8);
 }
 
 namespace {
@@ -308,69 +391,137 @@ TableWriter::TableWriter(QByteArray& out, const Head& head)
     m_rowsBegin = out.size();
 }
 
-void TableWriter::cell()
+TableWriter::~TableWriter()
+{
+    close();
+}
+
+char* TableWriter::room(qsizetype n)
+{
+    if (m_at && m_end - m_at >= n)
+        return m_at;
+    close();
+    // Room for a few rows at a time: the buffer's size and checks are then touched once for many
+    // cells.
+    const qsizetype at = m_out.size();
+    m_out.resize(at + std::max<qsizetype>(n, 8192));
+    m_at = m_out.data() + at;
+    m_end = m_out.data() + m_out.size();
+    return m_at;
+}
+
+QByteArray& TableWriter::close()
+{
+    if (m_at) {
+        m_out.resize(m_at - m_out.constData());
+        m_at = m_end = nullptr;
+    }
+    return m_out;
+}
+
+qsizetype TableWriter::written() const
+{
+    return m_at ? m_at - m_out.constData() : m_out.size();
+}
+
+std::string_view TableWriter::nextCell()
 {
     if (m_cell == m_columnCount)
         throw std::logic_error("table row with more cells than columns");
-    if (m_cell == 0)
-        m_out.append(m_firstRow ? "[" : ",[", m_firstRow ? 1 : 2);
-    else
-        m_out.append(',');
-    ++m_cell;
+    if (m_cell++ != 0)
+        return ",";
+    return m_firstRow ? std::string_view("[") : std::string_view(",[");
+}
+
+void TableWriter::raw(std::string_view before, std::string_view value)
+{
+    char* to = room(qsizetype(before.size() + value.size()));
+    m_at = copied(copied(to, before), value);
 }
 
 void TableWriter::null()
 {
-    cell();
-    writeNull(m_out);
+    raw(nextCell(), "null");
 }
 
 void TableWriter::boolean(bool value)
 {
-    cell();
-    writeBool(m_out, value);
+    raw(nextCell(), value ? std::string_view("true") : std::string_view("false"));
 }
 
 void TableWriter::integer(qint64 value)
 {
-    cell();
-    writeInteger(m_out, value);
+    const std::string_view before = nextCell();
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    raw(before, std::string_view(buffer, size_t(end - buffer)));
 }
 
 void TableWriter::real(double value)
 {
-    cell();
-    writeDouble(m_out, value);
+    if (!std::isfinite(value)) {
+        null();
+        return;
+    }
+    const std::string_view before = nextCell();
+    char buffer[kMaxDoubleChars];
+    const char* end = formatDouble(buffer, value);
+    raw(before, std::string_view(buffer, size_t(end - buffer)));
 }
 
 void TableWriter::text(QByteArrayView utf8)
 {
-    cell();
-    writeUtf8String(m_out, utf8);
+    const std::string_view before = nextCell();
+    if (!asItIs(utf8)) {
+        writeUtf8String(close(), before, utf8);
+        return;
+    }
+    char* to = copied(room(qsizetype(before.size()) + utf8.size() + 2), before);
+    *to++ = '"';
+    if (!utf8.isEmpty())
+        std::memcpy(to, utf8.data(), size_t(utf8.size()));
+    to += utf8.size();
+    *to++ = '"';
+    m_at = to;
 }
 
 void TableWriter::text(QStringView text)
 {
-    cell();
-    writeString(m_out, text);
+    const std::string_view before = nextCell();
+    const std::u16string_view units(text.utf16(), size_t(text.size()));
+    bool plain = true;
+    for (const char16_t c : units)
+        plain &= c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\';
+    if (!plain) {
+        QByteArray& out = close();
+        put(out, before);
+        writeString(out, text);
+        return;
+    }
+    // Plain ASCII, as clock times and codes are, straight into the room.
+    char* to = copied(room(qsizetype(before.size()) + text.size() + 2), before);
+    *to++ = '"';
+    for (const char16_t c : units)
+        *to++ = static_cast<char>(c);
+    *to++ = '"';
+    m_at = to;
 }
 
 void TableWriter::endRow()
 {
     if (m_cell != m_columnCount)
         throw std::logic_error("table row with fewer cells than columns");
-    if (m_columnCount == 0)
-        m_out.append(m_firstRow ? "[" : ",[");
-    m_out.append(']');
+    raw(m_columnCount == 0 ? (m_firstRow ? "[" : ",[") : "", "]");
     m_cell = 0;
     m_firstRow = false;
-    m_rowEnds.push_back(m_out.size());
+    m_rowEnds.push_back(written());
 }
 
 void TableWriter::reorderRows(const std::vector<int>& order)
 {
     if (m_cell != 0)
         throw std::logic_error("table rows reordered inside a row");
+    close();
     std::vector<bool> placed(m_rowEnds.size(), false);
     for (int row : order) {
         if (row < 0 || size_t(row) >= placed.size() || placed[size_t(row)])
@@ -399,7 +550,7 @@ void TableWriter::finish()
 {
     if (m_cell != 0)
         throw std::logic_error("table finished inside a row");
-    m_out.append("]}", 2);
+    close().append("]}", 2);
 }
 
 } // namespace velmora::json

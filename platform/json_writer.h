@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QStringView>
 
+#include <string_view>
 #include <vector>
 
 namespace velmora::json {
@@ -46,6 +47,9 @@ public:
 
     TableWriter(QByteArray& out, const QVector<Column>& columns);
     TableWriter(QByteArray& out, const Head& head);
+    ~TableWriter();
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
 
     void null();
     void boolean(bool value);
@@ -62,7 +66,14 @@ public:
     void reorderRows(const std::vector<int>& order);
 
 private:
-    void cell();
+    // The separator before the next cell of the row.
+    std::string_view nextCell();
+    // Cells are copied into spare room at the end of the buffer, which is cut back to what was
+    // written by close(): before the buffer is written any other way, on reordering, on finishing.
+    char* room(qsizetype n);
+    QByteArray& close();
+    void raw(std::string_view before, std::string_view value);
+    qsizetype written() const;
 
     QByteArray& m_out;
     qsizetype m_columnCount;
@@ -70,6 +81,8 @@ private:
     bool m_firstRow = true;
     qsizetype m_rowsBegin = 0;        // where the first row starts
     std::vector<qsizetype> m_rowEnds; // where each row written ends
+    char* m_at = nullptr;             // the spare room: where the next byte goes
+    char* m_end = nullptr;            // and where it ends
 };
 
 } // namespace velmora::json

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -37,6 +38,7 @@ private slots:
     void tableAsTheDocumentWouldHaveIt();
     void tableWrittenRowByRowAsAWholeTable();
     void rowsReorderedAfterTheyAreWritten();
+    void largeTableAsTheDocumentWouldHaveIt();
     void valuesAsTheDocumentWouldHaveThem();
 };
 
@@ -105,6 +107,12 @@ void TestJsonWriter::doubles_data()
     QTest::newRow("whole") << 42.0 << QByteArray("42");
     QTest::newRow("negative") << -1234567.891 << QByteArray("-1234567.891");
     QTest::newRow("tiny") << 1e-300 << QByteArray("1e-300");
+    QTest::newRow("cents") << 131.45 << QByteArray("131.45");
+    QTest::newRow("tenths") << 12.5 << QByteArray("12.5");
+    QTest::newRow("negative cents") << -0.05 << QByteArray("-0.05");
+    QTest::newRow("million") << 1e6 << QByteArray("1000000");
+    QTest::newRow("negative zero") << -0.0 << QByteArray("-0");
+    QTest::newRow("past the cents range") << 1e13 << QByteArray("1e+13");
     QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << QByteArray("null");
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << QByteArray("null");
 }
@@ -129,7 +137,13 @@ void TestJsonWriter::randomDoublesReadBackEqual()
                            9007199254740993.0,
                            5e-324,
                            0.30000000000000004};
-    while (values.size() < 20000) {
+    // Amounts to the cent and their neighbours one bit away, whole numbers up to the largest.
+    for (int i = 0; i < 5000; ++i) {
+        const double cents = double(qint64(random.generate64() % 2000000000000000) - 1000000000000000) / 100;
+        values << cents << std::nextafter(cents, 0.0) << std::nextafter(cents, 1e300);
+    }
+    values << 9999999999999.99 << 10000000000000.01 << -9999999999999.99 << 0.01 << 0.005 << 4503599627370495.5;
+    while (values.size() < 40000) {
         const quint64 bits = random.generate64();
         double d = 0;
         std::memcpy(&d, &bits, sizeof d);
@@ -263,6 +277,51 @@ void TestJsonWriter::rowsReorderedAfterTheyAreWritten()
     empty.reorderRows({});
     empty.finish();
     QCOMPARE(none, inOrder({}));
+}
+
+// A table far larger than the writer's spare room, with texts longer than it, cells of every kind
+// mixed with texts to escape and rows reordered, comes out as the document form of it.
+void TestJsonWriter::largeTableAsTheDocumentWouldHaveIt()
+{
+    Table table;
+    table.columns = {{QStringLiteral("NO"), FieldType::Int64},
+                     {QStringLiteral("TUTAR"), FieldType::Double},
+                     {QStringLiteral("ADI"), FieldType::Text},
+                     {QStringLiteral("VAR"), FieldType::Bool}};
+    QRandomGenerator random(7);
+    QByteArray out;
+    json::TableWriter w(out, table.columns);
+    for (int i = 0; i < 3000; ++i) {
+        const qint64 number = qint64(random.generate64() >> 1) - (qint64(1) << 61);
+        const double amount = double(int(random.bounded(2000000)) - 1000000) / 100;
+        QString name = QStringLiteral("Fren Balatası %1").arg(i);
+        if (i % 7 == 0)
+            name += QStringLiteral(" \"ön\"\t");
+        if (i % 500 == 0)
+            name += QString(9000 + i, QLatin1Char('x'));
+        table.rows.append({number, amount, name, i % 2 == 0});
+        w.integer(number);
+        w.real(amount);
+        if (i % 3 == 0)
+            w.text(QStringView(name));
+        else
+            w.text(QByteArrayView(name.toUtf8()));
+        w.boolean(i % 2 == 0);
+        w.endRow();
+    }
+    std::vector<int> order(size_t(table.rows.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(order.size() - 1 - i);
+    w.reorderRows(order);
+    std::reverse(table.rows.begin(), table.rows.end());
+    w.null();
+    w.real(std::numeric_limits<double>::quiet_NaN());
+    w.text(QByteArrayView(""));
+    w.boolean(false);
+    w.endRow();
+    table.rows.append({QVariant(), QVariant(), QString(""), false});
+    w.finish();
+    QCOMPARE(out, wire::writeTable(table));
 }
 
 void TestJsonWriter::valuesAsTheDocumentWouldHaveThem()

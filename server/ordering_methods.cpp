@@ -769,9 +769,7 @@ MethodAnswer ResimVer5(const CallContext& call)
 
 // --- Basket ---------------------------------------------------------------------------------
 
-// The basket's columns in the answer's order. The statement below reads one column for each, in
-// the same order, then the line's time and discount rates; the cells the server works out from
-// them take the place of their placeholders.
+// The basket's columns in the answer's order.
 constexpr std::pair<const char*, FieldType> kBasketColumns[] = {
     {"SIRANO", FieldType::Int32},
     {"SEC", FieldType::Int32},
@@ -833,12 +831,36 @@ constexpr int basketColumn(std::string_view name)
     return columnIn(kBasketColumns, name);
 }
 
+// The answer's columns the basket statement reads, in its order; it then reads the line's time
+// and discount rates. The other cells are fixed or worked out from these.
+constexpr std::string_view kBasketRead[] = {
+    "SIRANO",        "SEC",       "BARKOD",  "FINISHKOD", "OEMNO",       "STOKADI", "MIKTAR", "BIRIMFIYAT",
+    "NETBIRIMFIYAT", "KDV",       "VEREN",   "DURUM",     "OEM1",        "OEM2",    "OEM3",   "OEM4",
+    "DIGERADI",      "DPKOD",     "MARKA",   "MODEL",     "ANAGRUP",     "OZELKOD", "PKOD",   "CARINO",
+    "STOKNO",        "VERENIDNO", "CARIKOD", "CARIADI",   "URETICIKODU", "KALAN",
+};
+
+// The statement's column for an answer column; -1 for one it does not read.
+constexpr int basketRead(std::string_view name)
+{
+    for (size_t i = 0; i < std::size(kBasketRead); ++i)
+        if (kBasketRead[i] == name)
+            return int(i);
+    return -1;
+}
+
+constexpr auto kBasketSource = [] {
+    std::array<int, kBasketColumnCount> source{};
+    for (int c = 0; c < kBasketColumnCount; ++c)
+        source[size_t(c)] = basketRead(kBasketColumns[c].first);
+    return source;
+}();
+
 MethodAnswer SepetVer2(const CallContext& call)
 {
     const qint32 account = call.int32(0);
     static const json::TableWriter::Head head = headOf(kBasketColumns);
-    // After the answer's columns: the line's time and its four discount rates.
-    constexpr int given = kBasketColumnCount;
+    constexpr int given = int(std::size(kBasketRead));
     constexpr int discount = given + 1;
 
     QByteArray written;
@@ -846,30 +868,29 @@ MethodAnswer SepetVer2(const CallContext& call)
     call.storage().read([&](QSqlDatabase& db) {
         Rows r = Storage::rows(
             db,
-            QStringLiteral(
-                "SELECT p.SIRANO, p.SEC, NULL, p.BARKOD, s.FINISHKOD, s.OEMNO, p.STOKADI, p.MIKTAR, p.BIRIMFIYAT,"
-                " NULL, NULL, p.NETBIRIMFIYAT, p.KDV, NULL, NULL, COALESCE(k.ADI, ''), s.DURUM, '', NULL, 'TL',"
-                " NULL, '', s.OEM1, s.OEM2, s.OEM3, s.OEM4, s.DIGERADI, s.DPKOD, COALESCE(m.ADI, ''), s.MODEL,"
-                " s.ANAGRUP, s.OZELKOD, s.PKOD, NULL, NULL, NULL, NULL, p.CARINO, 0, p.STOKNO, NULL, 1.0,"
-                " COALESCE(p.VERENSIRANO, 0), 0, 0, p.SIRANO, COALESCE(p.VERENSIRANO, 0), c.CARIKOD, c.CARIADI,"
-                " p.STOKNO, s.URETICIKODU, s.KALAN,"
-                " p.TARIH, p.IND1, p.IND2, p.IND3, p.IND4"
-                " FROM sepet p JOIN stoklar s ON s.STOKNO = p.STOKNO JOIN cariler c ON c.CARINO = p.CARINO"
-                " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
-                " LEFT JOIN kullanicilar k ON k.SIRANO = p.VERENSIRANO"
-                " WHERE p.CARINO = ? ORDER BY p.SIRANO"),
+            QStringLiteral("SELECT p.SIRANO, p.SEC, p.BARKOD, s.FINISHKOD, s.OEMNO, p.STOKADI, p.MIKTAR, p.BIRIMFIYAT,"
+                           " p.NETBIRIMFIYAT, p.KDV, COALESCE(k.ADI, ''), s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4,"
+                           " s.DIGERADI, s.DPKOD, COALESCE(m.ADI, ''), s.MODEL, s.ANAGRUP, s.OZELKOD, s.PKOD,"
+                           " p.CARINO, p.STOKNO, COALESCE(p.VERENSIRANO, 0), c.CARIKOD, c.CARIADI, s.URETICIKODU,"
+                           " s.KALAN, p.TARIH, p.IND1, p.IND2, p.IND3, p.IND4"
+                           " FROM sepet p JOIN stoklar s ON s.STOKNO = p.STOKNO JOIN cariler c ON c.CARINO = p.CARINO"
+                           " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
+                           " LEFT JOIN kullanicilar k ON k.SIRANO = p.VERENSIRANO"
+                           " WHERE p.CARINO = ? ORDER BY p.SIRANO"),
             {account});
         json::TableWriter out(written, head);
-        constexpr int quantity = basketColumn("MIKTAR");
-        constexpr int unitPrice = basketColumn("BIRIMFIYAT");
-        constexpr int netUnitPrice = basketColumn("NETBIRIMFIYAT");
-        constexpr int vat = basketColumn("KDV");
+        constexpr int quantity = basketRead("MIKTAR");
+        constexpr int unitPrice = basketRead("BIRIMFIYAT");
+        constexpr int netUnitPrice = basketRead("NETBIRIMFIYAT");
+        constexpr int vat = basketRead("KDV");
         while (r.next()) {
             const SatirTutarlari money =
                 satirTutarlari(r.real(quantity), r.real(unitPrice), r.real(netUnitPrice), r.real(vat));
             const Discounts d{r.real(discount), r.real(discount + 1), r.real(discount + 2), r.real(discount + 3)};
-            const std::optional<double> day = storedDay(r.text(given));
+            const QByteArrayView time = r.text(given);
+            const std::optional<double> day = storedDay(time);
             for (int c = 0; c < kBasketColumnCount; ++c) {
+                const FieldType type = kBasketColumns[c].second;
                 switch (c) {
                 case basketColumn("VERILISTARIHI"):
                 case basketColumn("TARIH"):
@@ -879,7 +900,31 @@ MethodAnswer SepetVer2(const CallContext& call)
                         out.null();
                     break;
                 case basketColumn("SAAT"):
-                    out.text(storedClock(r.text(given)));
+                    out.text(storedClock(time));
+                    break;
+                case basketColumn("SIPARISNO"):
+                case basketColumn("ACIKLAMA"):
+                    out.text(QByteArrayView(""));
+                    break;
+                case basketColumn("KUR"):
+                    out.text(QByteArrayView("TL"));
+                    break;
+                case basketColumn("AKTAR"):
+                case basketColumn("TESLIMID"):
+                case basketColumn("KARGOID"):
+                    out.integer(0);
+                    break;
+                case basketColumn("KURTL"):
+                    out.real(1);
+                    break;
+                case basketColumn("IDNO"):
+                    copyCell(out, r, basketRead("SIRANO"), type);
+                    break;
+                case basketColumn("VERENSIRANO"):
+                    copyCell(out, r, basketRead("VERENIDNO"), type);
+                    break;
+                case basketColumn("STOK_STOKNO"):
+                    copyCell(out, r, basketRead("STOKNO"), type);
                     break;
                 case basketColumn("TUTAR"):
                     out.real(money.tutar);
@@ -909,7 +954,9 @@ MethodAnswer SepetVer2(const CallContext& call)
                     out.real(d.ind4);
                     break;
                 default:
-                    copyCell(out, r, c, kBasketColumns[c].second);
+                    if (kBasketSource[size_t(c)] < 0)
+                        throw std::logic_error("basket column neither read nor written");
+                    copyCell(out, r, kBasketSource[size_t(c)], type);
                 }
             }
             out.endRow();

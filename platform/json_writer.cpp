@@ -271,14 +271,35 @@ namespace {
 // Whether a UTF-8 text goes into a JSON string as it is: valid, with nothing to escape.
 bool asItIs(QByteArrayView utf8)
 {
-    bool ascii = true;
-    bool plain = true;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        ascii &= byte < 0x80;
-        plain &= byte >= 0x20 && byte != '"' && byte != '\\';
+    // Eight bytes at a time: whether any is from 0x80 up, and whether any is below 0x20, '"' or
+    // '\\' (the usual tests for a byte below n and for a zero byte, exact for "any").
+    constexpr quint64 ones = 0x0101010101010101;
+    constexpr quint64 highs = 0x8080808080808080;
+    const auto anyBelow = [](quint64 x, quint64 n) { return (x - ones * n) & ~x & highs; };
+    const char* p = utf8.data();
+    const char* const end = p + utf8.size();
+    quint64 high = 0;
+    quint64 escaped = 0;
+    for (; end - p >= 8; p += 8) {
+        quint64 x;
+        std::memcpy(&x, p, sizeof x);
+        high |= x & highs;
+        escaped |= anyBelow(x, 0x20) | anyBelow(x ^ (ones * '"'), 1) | anyBelow(x ^ (ones * '\\'), 1);
     }
-    return plain && (ascii || utf8.isValidUtf8());
+    for (; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        high |= byte & 0x80;
+        escaped |= byte < 0x20 || byte == '"' || byte == '\\';
+    }
+    return escaped == 0 && (high == 0 || utf8.isValidUtf8());
+}
+
+// A separator of a byte or two at `to`; returns where it ends.
+char* separated(char* to, std::string_view separator)
+{
+    for (const char c : separator)
+        *to++ = c;
+    return to;
 }
 
 // The bytes of `before` at `to`; returns where they end.
@@ -436,7 +457,7 @@ std::string_view TableWriter::nextCell()
 void TableWriter::raw(std::string_view before, std::string_view value)
 {
     char* to = room(qsizetype(before.size() + value.size()));
-    m_at = copied(copied(to, before), value);
+    m_at = copied(separated(to, before), value);
 }
 
 void TableWriter::null()
@@ -476,7 +497,7 @@ void TableWriter::text(QByteArrayView utf8)
         writeUtf8String(close(), before, utf8);
         return;
     }
-    char* to = copied(room(qsizetype(before.size()) + utf8.size() + 2), before);
+    char* to = separated(room(qsizetype(before.size()) + utf8.size() + 2), before);
     *to++ = '"';
     if (!utf8.isEmpty())
         std::memcpy(to, utf8.data(), size_t(utf8.size()));
@@ -499,7 +520,7 @@ void TableWriter::text(QStringView text)
         return;
     }
     // Plain ASCII, as clock times and codes are, straight into the room.
-    char* to = copied(room(qsizetype(before.size()) + text.size() + 2), before);
+    char* to = separated(room(qsizetype(before.size()) + text.size() + 2), before);
     *to++ = '"';
     for (const char16_t c : units)
         *to++ = static_cast<char>(c);

@@ -39,6 +39,7 @@ private slots:
     void tableWrittenRowByRowAsAWholeTable();
     void rowsReorderedAfterTheyAreWritten();
     void largeTableAsTheDocumentWouldHaveIt();
+    void textsEscapedWhereverTheByteStands();
     void valuesAsTheDocumentWouldHaveThem();
 };
 
@@ -320,6 +321,27 @@ void TestJsonWriter::largeTableAsTheDocumentWouldHaveIt()
     w.boolean(false);
     w.endRow();
     table.rows.append({QVariant(), QVariant(), QString(""), false});
+    w.finish();
+    QCOMPARE(out, wire::writeTable(table));
+}
+
+// A byte to escape, a character beyond ASCII or a broken sequence at every place in a text, in
+// and past the first eight bytes, comes out as the document form of the text.
+void TestJsonWriter::textsEscapedWhereverTheByteStands()
+{
+    Table table;
+    table.columns = {{QStringLiteral("ADI"), FieldType::Text}};
+    QByteArray out;
+    json::TableWriter w(out, table.columns);
+    for (const QByteArray& odd : {QByteArray("\""), QByteArray("\\"), QByteArray("\n"), QByteArray("\x1f"),
+                                  QByteArray("\x7f"), QByteArray("ş"), QByteArray("\xff"), QByteArray("\xc5")}) {
+        for (int at = 0; at <= 17; ++at) {
+            const QByteArray text = QByteArray(at, 'a') + odd + QByteArray(17 - at, 'b');
+            table.rows.append({QString::fromUtf8(text)});
+            w.text(QByteArrayView(text));
+            w.endRow();
+        }
+    }
     w.finish();
     QCOMPARE(out, wire::writeTable(table));
 }

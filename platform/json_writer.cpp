@@ -36,7 +36,8 @@ constexpr int kMaxDoubleChars = 24;
 char* formatDouble(char* p, double value)
 {
     if (std::fabs(value) < 1e13) {
-        const double cents = std::nearbyint(value * 100);
+        const double scaled = value * 100;
+        const auto cents = static_cast<double>(static_cast<qint64>(scaled + (scaled < 0 ? -0.5 : 0.5)));
         if (cents / 100 == value && (cents != 0 || !std::signbit(value))) {
             auto n = static_cast<qint64>(cents);
             if (n < 0) {
@@ -75,35 +76,52 @@ void appendUtf8(QByteArray& out, char32_t code)
     }
 }
 
-void appendEscaped(QByteArray& out, char16_t c)
+// The JSON escape of a character below 0x20, '"' or '\\' at `to`; returns where it ends.
+char* escaped(char* to, char16_t c)
 {
+    char letter = 0;
     switch (c) {
     case u'"':
-        out.append("\\\"", 2);
-        return;
+        letter = '"';
+        break;
     case u'\\':
-        out.append("\\\\", 2);
-        return;
+        letter = '\\';
+        break;
     case u'\b':
-        out.append("\\b", 2);
-        return;
+        letter = 'b';
+        break;
     case u'\f':
-        out.append("\\f", 2);
-        return;
+        letter = 'f';
+        break;
     case u'\n':
-        out.append("\\n", 2);
-        return;
+        letter = 'n';
+        break;
     case u'\r':
-        out.append("\\r", 2);
-        return;
+        letter = 'r';
+        break;
     case u'\t':
-        out.append("\\t", 2);
-        return;
+        letter = 't';
+        break;
     default:
         break;
     }
-    const char escape[] = {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
-    out.append(escape, sizeof escape);
+    *to++ = '\\';
+    if (letter) {
+        *to++ = letter;
+        return to;
+    }
+    const char code[] = {'u', '0', '0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+    std::memcpy(to, code, sizeof code);
+    return to + sizeof code;
+}
+
+// The longest escape escaped() writes.
+constexpr int kMaxEscapeChars = 6;
+
+void appendEscaped(QByteArray& out, char16_t c)
+{
+    char buffer[kMaxEscapeChars];
+    out.append(buffer, escaped(buffer, c) - buffer);
 }
 
 void writeCell(QByteArray& out, const QVariant& cell, FieldType type)
@@ -269,7 +287,11 @@ void writeObject(QByteArray& out, const QJsonObject& object)
 namespace {
 
 // Whether a UTF-8 text goes into a JSON string as it is: valid, with nothing to escape.
-bool asItIs(QByteArrayView utf8)
+enum class Utf8 { AsItIs, ToEscape, Invalid };
+
+// How a UTF-8 text goes into a JSON string: as it is, with bytes to escape, or not at all (it is
+// not valid UTF-8).
+Utf8 kindOf(QByteArrayView utf8)
 {
     // Eight bytes at a time: whether any is from 0x80 up, and whether any is below 0x20, '"' or
     // '\\' (the usual tests for a byte below n and for a zero byte, exact for "any").
@@ -279,19 +301,21 @@ bool asItIs(QByteArrayView utf8)
     const char* p = utf8.data();
     const char* const end = p + utf8.size();
     quint64 high = 0;
-    quint64 escaped = 0;
+    quint64 toEscape = 0;
     for (; end - p >= 8; p += 8) {
         quint64 x;
         std::memcpy(&x, p, sizeof x);
         high |= x & highs;
-        escaped |= anyBelow(x, 0x20) | anyBelow(x ^ (ones * '"'), 1) | anyBelow(x ^ (ones * '\\'), 1);
+        toEscape |= anyBelow(x, 0x20) | anyBelow(x ^ (ones * '"'), 1) | anyBelow(x ^ (ones * '\\'), 1);
     }
     for (; p < end; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
         high |= byte & 0x80;
-        escaped |= byte < 0x20 || byte == '"' || byte == '\\';
+        toEscape |= byte < 0x20 || byte == '"' || byte == '\\';
     }
-    return escaped == 0 && (high == 0 || utf8.isValidUtf8());
+    if (high != 0 && !utf8.isValidUtf8())
+        return Utf8::Invalid;
+    return toEscape == 0 ? Utf8::AsItIs : Utf8::ToEscape;
 }
 
 // A separator of a byte or two at `to`; returns where it ends.
@@ -313,7 +337,8 @@ char* copied(char* to, std::string_view before)
 // usual case, goes in one copy.
 void writeUtf8String(QByteArray& out, std::string_view before, QByteArrayView utf8)
 {
-    if (asItIs(utf8)) {
+    const Utf8 kind = kindOf(utf8);
+    if (kind == Utf8::AsItIs) {
         char* to = copied(grow(out, qsizetype(before.size()) + utf8.size() + 2), before);
         *to++ = '"';
         if (!utf8.isEmpty())
@@ -322,7 +347,7 @@ void writeUtf8String(QByteArray& out, std::string_view before, QByteArrayView ut
         return;
     }
     put(out, before);
-    if (!utf8.isValidUtf8()) {
+    if (kind == Utf8::Invalid) {
         writeString(out, QString::fromUtf8(utf8));
         return;
     }
@@ -417,10 +442,8 @@ TableWriter::~TableWriter()
     close();
 }
 
-char* TableWriter::room(qsizetype n)
+char* TableWriter::moreRoom(qsizetype n)
 {
-    if (m_at && m_end - m_at >= n)
-        return m_at;
     close();
     // Room for a few rows at a time: the buffer's size and checks are then touched once for many
     // cells.
@@ -470,12 +493,15 @@ void TableWriter::boolean(bool value)
     raw(nextCell(), value ? std::string_view("true") : std::string_view("false"));
 }
 
+// The longest separator before a cell, ",[".
+constexpr int kMaxSeparatorChars = 2;
+
 void TableWriter::integer(qint64 value)
 {
     const std::string_view before = nextCell();
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    raw(before, std::string_view(buffer, size_t(end - buffer)));
+    constexpr int digits = 20; // and a sign
+    char* to = separated(room(kMaxSeparatorChars + digits), before);
+    m_at = std::to_chars(to, to + digits, value).ptr;
 }
 
 void TableWriter::real(double value)
@@ -485,23 +511,33 @@ void TableWriter::real(double value)
         return;
     }
     const std::string_view before = nextCell();
-    char buffer[kMaxDoubleChars];
-    const char* end = formatDouble(buffer, value);
-    raw(before, std::string_view(buffer, size_t(end - buffer)));
+    m_at = formatDouble(separated(room(kMaxSeparatorChars + kMaxDoubleChars), before), value);
 }
 
 void TableWriter::text(QByteArrayView utf8)
 {
     const std::string_view before = nextCell();
-    if (!asItIs(utf8)) {
+    const Utf8 kind = kindOf(utf8);
+    if (kind == Utf8::Invalid) {
         writeUtf8String(close(), before, utf8);
         return;
     }
-    char* to = separated(room(qsizetype(before.size()) + utf8.size() + 2), before);
+    const qsizetype most = kind == Utf8::AsItIs ? utf8.size() : kMaxEscapeChars * utf8.size();
+    char* to = separated(room(kMaxSeparatorChars + most + 2), before);
     *to++ = '"';
-    if (!utf8.isEmpty())
-        std::memcpy(to, utf8.data(), size_t(utf8.size()));
-    to += utf8.size();
+    if (kind == Utf8::AsItIs) {
+        if (!utf8.isEmpty())
+            std::memcpy(to, utf8.data(), size_t(utf8.size()));
+        to += utf8.size();
+    } else {
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == '"' || byte == '\\')
+                to = escaped(to, byte);
+            else
+                *to++ = c;
+        }
+    }
     *to++ = '"';
     m_at = to;
 }
@@ -520,7 +556,7 @@ void TableWriter::text(QStringView text)
         return;
     }
     // Plain ASCII, as clock times and codes are, straight into the room.
-    char* to = separated(room(qsizetype(before.size()) + text.size() + 2), before);
+    char* to = separated(room(kMaxSeparatorChars + text.size() + 2), before);
     *to++ = '"';
     for (const char16_t c : units)
         *to++ = static_cast<char>(c);

@@ -70,7 +70,8 @@ private:
     std::string_view nextCell();
     // Cells are copied into spare room at the end of the buffer, which is cut back to what was
     // written by close(): before the buffer is written any other way, on reordering, on finishing.
-    char* room(qsizetype n);
+    char* room(qsizetype n) { return m_end - m_at >= n ? m_at : moreRoom(n); }
+    char* moreRoom(qsizetype n);
     QByteArray& close();
     void raw(std::string_view before, std::string_view value);
     qsizetype written() const;

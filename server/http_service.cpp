@@ -26,6 +26,7 @@
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/http/span_body.hpp>
 #include <boost/beast/ssl.hpp>
 
 #include <openssl/err.h>
@@ -486,18 +487,28 @@ private:
                QStringLiteral("İstek çok büyük (en çok %1 bayt)").arg(options().maxBodyBytes));
     }
 
+    // An answer on its way out: the body is sent from the reply's own bytes, not a copy.
+    struct Outgoing {
+        QByteArray body;
+        http::response<http::span_body<const char>> message;
+    };
+
     void write(HttpReply reply, bool drain)
     {
-        auto res =
-            std::make_shared<http::response<http::string_body>>(static_cast<http::status>(reply.status), m_version);
-        res->set(http::field::content_type, view(reply.contentType));
+        auto out = std::make_shared<Outgoing>();
+        out->body = std::move(reply.body);
+        http::response<http::span_body<const char>>& res = out->message;
+        res.result(static_cast<http::status>(reply.status));
+        res.version(m_version);
+        res.set(http::field::content_type, view(reply.contentType));
         for (const auto& [name, value] : std::as_const(reply.headers))
-            res->set(view(name), view(value));
-        res->body().assign(reply.body.constData(), static_cast<std::size_t>(reply.body.size()));
-        res->keep_alive(m_keepAlive);
-        res->prepare_payload();
+            res.set(view(name), view(value));
+        res.body() =
+            http::span_body<const char>::value_type(out->body.constData(), static_cast<std::size_t>(out->body.size()));
+        res.keep_alive(m_keepAlive);
+        res.prepare_payload();
         lowest().expires_after(options().writeTimeout);
-        http::async_write(m_stream, *res, [self = shared_from_this(), res, drain](beast::error_code ec, std::size_t) {
+        http::async_write(m_stream, res, [self = shared_from_this(), out, drain](beast::error_code ec, std::size_t) {
             if (ec)
                 return self->close();
             if (drain)

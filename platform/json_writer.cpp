@@ -326,54 +326,44 @@ char* separated(char* to, std::string_view separator)
     return to;
 }
 
-// The bytes of `before` at `to`; returns where they end.
-char* copied(char* to, std::string_view before)
+// The most a valid UTF-8 text of that kind takes as a JSON string.
+qsizetype quotedSize(QByteArrayView utf8, Utf8 kind)
 {
-    std::memcpy(to, before.data(), before.size());
-    return to + before.size();
+    return 2 + (kind == Utf8::AsItIs ? utf8.size() : kMaxEscapeChars * utf8.size());
 }
 
-// `before` (a separator), then the UTF-8 text as a JSON string. Text with nothing to escape, the
-// usual case, goes in one copy.
-void writeUtf8String(QByteArray& out, std::string_view before, QByteArrayView utf8)
+// A valid UTF-8 text as a JSON string at `to`; returns where it ends.
+char* quoted(char* to, QByteArrayView utf8, Utf8 kind)
 {
-    const Utf8 kind = kindOf(utf8);
+    *to++ = '"';
     if (kind == Utf8::AsItIs) {
-        char* to = copied(grow(out, qsizetype(before.size()) + utf8.size() + 2), before);
-        *to++ = '"';
         if (!utf8.isEmpty())
             std::memcpy(to, utf8.data(), size_t(utf8.size()));
-        to[utf8.size()] = '"';
-        return;
-    }
-    put(out, before);
-    if (kind == Utf8::Invalid) {
-        writeString(out, QString::fromUtf8(utf8));
-        return;
-    }
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
-    out.append('"');
-    while (p < end) {
-        // Runs without anything to escape go in one append; valid UTF-8 goes as it is.
-        const char* run = p;
-        while (run < end && static_cast<unsigned char>(*run) >= 0x20 && *run != '"' && *run != '\\')
-            ++run;
-        if (run != p) {
-            out.append(p, run - p);
-            p = run;
-            continue;
+        to += utf8.size();
+    } else {
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == '"' || byte == '\\')
+                to = escaped(to, byte);
+            else
+                *to++ = c;
         }
-        appendEscaped(out, static_cast<char16_t>(static_cast<unsigned char>(*p++)));
     }
-    out.append('"');
+    *to++ = '"';
+    return to;
 }
 
 } // namespace
 
 void writeUtf8String(QByteArray& out, QByteArrayView utf8)
 {
-    writeUtf8String(out, std::string_view(""), utf8);
+    const Utf8 kind = kindOf(utf8);
+    if (kind == Utf8::Invalid) {
+        writeString(out, QString::fromUtf8(utf8));
+        return;
+    }
+    const char* end = quoted(grow(out, quotedSize(utf8, kind)), utf8, kind);
+    out.truncate(end - out.constData());
 }
 
 namespace {
@@ -480,7 +470,9 @@ std::string_view TableWriter::nextCell()
 void TableWriter::raw(std::string_view before, std::string_view value)
 {
     char* to = room(qsizetype(before.size() + value.size()));
-    m_at = copied(separated(to, before), value);
+    to = separated(to, before);
+    std::memcpy(to, value.data(), value.size());
+    m_at = to + value.size();
 }
 
 void TableWriter::null()
@@ -519,27 +511,12 @@ void TableWriter::text(QByteArrayView utf8)
     const std::string_view before = nextCell();
     const Utf8 kind = kindOf(utf8);
     if (kind == Utf8::Invalid) {
-        writeUtf8String(close(), before, utf8);
+        QByteArray& out = close();
+        put(out, before);
+        writeString(out, QString::fromUtf8(utf8));
         return;
     }
-    const qsizetype most = kind == Utf8::AsItIs ? utf8.size() : kMaxEscapeChars * utf8.size();
-    char* to = separated(room(kMaxSeparatorChars + most + 2), before);
-    *to++ = '"';
-    if (kind == Utf8::AsItIs) {
-        if (!utf8.isEmpty())
-            std::memcpy(to, utf8.data(), size_t(utf8.size()));
-        to += utf8.size();
-    } else {
-        for (const char c : utf8) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == '"' || byte == '\\')
-                to = escaped(to, byte);
-            else
-                *to++ = c;
-        }
-    }
-    *to++ = '"';
-    m_at = to;
+    m_at = quoted(separated(room(kMaxSeparatorChars + quotedSize(utf8, kind)), before), utf8, kind);
 }
 
 void TableWriter::text(QStringView text)

@@ -15,7 +15,8 @@ namespace velmora::json {
 
 // Compact JSON appended straight to a byte buffer, without building a document first. Strings
 // are UTF-8 with '"', '\\' and every control character escaped (a lone surrogate becomes
-// U+FFFD); doubles are the shortest text that reads back to the same value, non-finite ones null.
+// U+FFFD); doubles are a text that reads back to the same value (whole numbers and amounts to the
+// cent as plain decimals, others the shortest such text), non-finite ones null.
 // The caller writes the separators: each function appends exactly one value.
 void writeNull(QByteArray& out);
 void writeBool(QByteArray& out, bool value);

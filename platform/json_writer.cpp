@@ -27,8 +27,22 @@ void put(QByteArray& out, std::string_view bytes)
     std::memcpy(grow(out, qsizetype(bytes.size())), bytes.data(), bytes.size());
 }
 
+// The longest integer formatInteger writes, sign included.
+constexpr int kMaxIntegerChars = 20;
+
+char* formatInteger(char* p, qint64 value)
+{
+    return std::to_chars(p, p + kMaxIntegerChars, value).ptr;
+}
+
 // The longest double formatDouble writes ("-2.2250738585072014e-308").
 constexpr int kMaxDoubleChars = 24;
+
+// A UTF-16 unit that goes into a JSON string as the ASCII byte it is.
+bool plainAscii(char16_t c)
+{
+    return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\';
+}
 
 // A finite double as the text that reads back to it. Whole numbers and amounts to the cent, most
 // of what an answer holds, skip the general shortest-text search: cents / 100 is the double
@@ -44,7 +58,7 @@ char* formatDouble(char* p, double value)
                 *p++ = '-';
                 n = -n;
             }
-            p = std::to_chars(p, p + 20, n / 100).ptr;
+            p = formatInteger(p, n / 100);
             if (const int fraction = int(n % 100); fraction != 0) {
                 *p++ = '.';
                 *p++ = char('0' + fraction / 10);
@@ -174,8 +188,8 @@ void writeBool(QByteArray& out, bool value)
 
 void writeInteger(QByteArray& out, qint64 value)
 {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    char buffer[kMaxIntegerChars];
+    const char* end = formatInteger(buffer, value);
     put(out, std::string_view(buffer, size_t(end - buffer)));
 }
 
@@ -198,7 +212,7 @@ void writeString(QByteArray& out, QStringView text)
     while (p < end) {
         // Runs of plain ASCII go in one append.
         const char16_t* run = p;
-        while (run < end && *run >= 0x20 && *run < 0x80 && *run != u'"' && *run != u'\\')
+        while (run < end && plainAscii(*run))
             ++run;
         if (run != p) {
             const qsizetype n = run - p;
@@ -286,7 +300,6 @@ void writeObject(QByteArray& out, const QJsonObject& object)
 
 namespace {
 
-// Whether a UTF-8 text goes into a JSON string as it is: valid, with nothing to escape.
 enum class Utf8 { AsItIs, ToEscape, Invalid };
 
 // How a UTF-8 text goes into a JSON string: as it is, with bytes to escape, or not at all (it is
@@ -491,9 +504,7 @@ constexpr int kMaxSeparatorChars = 2;
 void TableWriter::integer(qint64 value)
 {
     const std::string_view before = nextCell();
-    constexpr int digits = 20; // and a sign
-    char* to = separated(room(kMaxSeparatorChars + digits), before);
-    m_at = std::to_chars(to, to + digits, value).ptr;
+    m_at = formatInteger(separated(room(kMaxSeparatorChars + kMaxIntegerChars), before), value);
 }
 
 void TableWriter::real(double value)
@@ -513,7 +524,7 @@ void TableWriter::text(QByteArrayView utf8)
     if (kind == Utf8::Invalid) {
         QByteArray& out = close();
         put(out, before);
-        writeString(out, QString::fromUtf8(utf8));
+        writeUtf8String(out, utf8);
         return;
     }
     m_at = quoted(separated(room(kMaxSeparatorChars + quotedSize(utf8, kind)), before), utf8, kind);
@@ -523,10 +534,7 @@ void TableWriter::text(QStringView text)
 {
     const std::string_view before = nextCell();
     const std::u16string_view units(text.utf16(), size_t(text.size()));
-    bool plain = true;
-    for (const char16_t c : units)
-        plain &= c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\';
-    if (!plain) {
+    if (!std::all_of(units.begin(), units.end(), plainAscii)) {
         QByteArray& out = close();
         put(out, before);
         writeString(out, text);

@@ -849,10 +849,20 @@ constexpr int basketRead(std::string_view name)
     return -1;
 }
 
+// Answer columns that repeat a column the statement reads.
+constexpr std::pair<std::string_view, std::string_view> kBasketRepeats[] = {
+    {"IDNO", "SIRANO"}, {"VERENSIRANO", "VERENIDNO"}, {"STOK_STOKNO", "STOKNO"}};
+
+// The statement's column each answer column is copied from; -1 for the fixed and worked-out ones.
 constexpr auto kBasketSource = [] {
     std::array<int, kBasketColumnCount> source{};
-    for (int c = 0; c < kBasketColumnCount; ++c)
-        source[size_t(c)] = basketRead(kBasketColumns[c].first);
+    for (int c = 0; c < kBasketColumnCount; ++c) {
+        std::string_view name = kBasketColumns[c].first;
+        for (const auto& [repeat, of] : kBasketRepeats)
+            if (name == repeat)
+                name = of;
+        source[size_t(c)] = basketRead(name);
+    }
     return source;
 }();
 
@@ -890,7 +900,6 @@ MethodAnswer SepetVer2(const CallContext& call)
             const QByteArrayView time = r.text(given);
             const std::optional<double> day = storedDay(time);
             for (int c = 0; c < kBasketColumnCount; ++c) {
-                const FieldType type = kBasketColumns[c].second;
                 switch (c) {
                 case basketColumn("VERILISTARIHI"):
                 case basketColumn("TARIH"):
@@ -916,15 +925,6 @@ MethodAnswer SepetVer2(const CallContext& call)
                     break;
                 case basketColumn("KURTL"):
                     out.real(1);
-                    break;
-                case basketColumn("IDNO"):
-                    copyCell(out, r, basketRead("SIRANO"), type);
-                    break;
-                case basketColumn("VERENSIRANO"):
-                    copyCell(out, r, basketRead("VERENIDNO"), type);
-                    break;
-                case basketColumn("STOK_STOKNO"):
-                    copyCell(out, r, basketRead("STOKNO"), type);
                     break;
                 case basketColumn("TUTAR"):
                     out.real(money.tutar);
@@ -956,7 +956,7 @@ MethodAnswer SepetVer2(const CallContext& call)
                 default:
                     if (kBasketSource[size_t(c)] < 0)
                         throw std::logic_error("basket column neither read nor written");
-                    copyCell(out, r, kBasketSource[size_t(c)], type);
+                    copyCell(out, r, kBasketSource[size_t(c)], kBasketColumns[c].second);
                 }
             }
             out.endRow();

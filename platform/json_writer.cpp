@@ -1,6 +1,7 @@
 #include "json_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -37,6 +38,7 @@ char* formatInteger(char* p, qint64 value)
 
 // The longest double formatDouble writes ("-2.2250738585072014e-308").
 constexpr int kMaxDoubleChars = 24;
+static_assert(kMaxDoubleChars == TableWriter::kRealChars);
 
 // A UTF-16 unit that goes into a JSON string as the ASCII byte it is.
 bool plainAscii(char16_t c)
@@ -44,30 +46,37 @@ bool plainAscii(char16_t c)
     return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\';
 }
 
-// A finite double as the text that reads back to it. Whole numbers and amounts to the cent, most
-// of what an answer holds, skip the general shortest-text search: cents / 100 is the double
-// nearest to that decimal, so when it equals the value the decimal reads back as the value.
+// Whole numbers and amounts to the cent, most of what an answer holds, as plain decimals; nullptr
+// for any other value. cents / 100 is the double nearest to that decimal, so when it equals the
+// value the decimal reads back as the value, and below 10^13 (15 digits) no shorter text does.
+char* formatCents(char* p, double value)
+{
+    if (!(std::fabs(value) < 1e13))
+        return nullptr;
+    const double scaled = value * 100;
+    const auto cents = static_cast<double>(static_cast<qint64>(scaled + (scaled < 0 ? -0.5 : 0.5)));
+    if (cents / 100 != value || (cents == 0 && std::signbit(value)))
+        return nullptr;
+    auto n = static_cast<qint64>(cents);
+    if (n < 0) {
+        *p++ = '-';
+        n = -n;
+    }
+    p = formatInteger(p, n / 100);
+    if (const int fraction = int(n % 100); fraction != 0) {
+        *p++ = '.';
+        *p++ = char('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            *p++ = char('0' + fraction % 10);
+    }
+    return p;
+}
+
+// A finite double as the shortest text that reads back to it.
 char* formatDouble(char* p, double value)
 {
-    if (std::fabs(value) < 1e13) {
-        const double scaled = value * 100;
-        const auto cents = static_cast<double>(static_cast<qint64>(scaled + (scaled < 0 ? -0.5 : 0.5)));
-        if (cents / 100 == value && (cents != 0 || !std::signbit(value))) {
-            auto n = static_cast<qint64>(cents);
-            if (n < 0) {
-                *p++ = '-';
-                n = -n;
-            }
-            p = formatInteger(p, n / 100);
-            if (const int fraction = int(n % 100); fraction != 0) {
-                *p++ = '.';
-                *p++ = char('0' + fraction / 10);
-                if (fraction % 10 != 0)
-                    *p++ = char('0' + fraction % 10);
-            }
-            return p;
-        }
-    }
+    if (char* end = formatCents(p, value))
+        return end;
     return std::to_chars(p, p + kMaxDoubleChars, value).ptr;
 }
 
@@ -302,33 +311,66 @@ namespace {
 
 enum class Utf8 { AsItIs, ToEscape, Invalid };
 
-// How a UTF-8 text goes into a JSON string: as it is, with bytes to escape, or not at all (it is
-// not valid UTF-8).
-Utf8 kindOf(QByteArrayView utf8)
-{
-    // Eight bytes at a time: whether any is from 0x80 up, and whether any is below 0x20, '"' or
-    // '\\' (the usual tests for a byte below n and for a zero byte, exact for "any").
-    constexpr quint64 ones = 0x0101010101010101;
-    constexpr quint64 highs = 0x8080808080808080;
-    const auto anyBelow = [](quint64 x, quint64 n) { return (x - ones * n) & ~x & highs; };
-    const char* p = utf8.data();
-    const char* const end = p + utf8.size();
+// Which bytes of a UTF-8 text a JSON string cannot take as they are: those from 0x80 up (valid
+// only in a valid sequence) and those below 0x20, '"' and '\\'.
+struct ByteScan {
     quint64 high = 0;
     quint64 toEscape = 0;
-    for (; end - p >= 8; p += 8) {
-        quint64 x;
-        std::memcpy(&x, p, sizeof x);
+
+    // Eight bytes at once (the usual tests for a byte below n and for a zero byte, exact for "any").
+    void word(quint64 x)
+    {
+        constexpr quint64 ones = 0x0101010101010101;
+        constexpr quint64 highs = 0x8080808080808080;
+        const auto anyBelow = [](quint64 v, quint64 n) { return (v - ones * n) & ~v & highs; };
         high |= x & highs;
         toEscape |= anyBelow(x, 0x20) | anyBelow(x ^ (ones * '"'), 1) | anyBelow(x ^ (ones * '\\'), 1);
     }
-    for (; p < end; ++p) {
-        const auto byte = static_cast<unsigned char>(*p);
-        high |= byte & 0x80;
-        toEscape |= byte < 0x20 || byte == '"' || byte == '\\';
+    void byte(unsigned char b)
+    {
+        high |= b & 0x80;
+        toEscape |= b < 0x20 || b == '"' || b == '\\';
     }
-    if (high != 0 && !utf8.isValidUtf8())
+};
+
+// Scans `utf8` eight bytes at a time, the last eight overlapping those before, and with `Copy`
+// copies it to `to` as it goes.
+template <bool Copy> ByteScan scanned(QByteArrayView utf8, [[maybe_unused]] char* to = nullptr)
+{
+    ByteScan scan;
+    const char* p = utf8.data();
+    const qsizetype n = utf8.size();
+    if (n < 8) {
+        for (qsizetype i = 0; i < n; ++i) {
+            scan.byte(static_cast<unsigned char>(p[i]));
+            if constexpr (Copy)
+                to[i] = p[i];
+        }
+        return scan;
+    }
+    quint64 x;
+    for (qsizetype at = 0; at < n; at += 8) {
+        at = std::min(at, n - 8);
+        std::memcpy(&x, p + at, sizeof x);
+        scan.word(x);
+        if constexpr (Copy)
+            std::memcpy(to + at, &x, sizeof x);
+    }
+    return scan;
+}
+
+// How a UTF-8 text goes into a JSON string: as it is, with bytes to escape, or not at all (it is
+// not valid UTF-8).
+Utf8 kindOf(QByteArrayView utf8, ByteScan scan)
+{
+    if (scan.high != 0 && !utf8.isValidUtf8())
         return Utf8::Invalid;
-    return toEscape == 0 ? Utf8::AsItIs : Utf8::ToEscape;
+    return scan.toEscape == 0 ? Utf8::AsItIs : Utf8::ToEscape;
+}
+
+Utf8 kindOf(QByteArrayView utf8)
+{
+    return kindOf(utf8, scanned<false>(utf8));
 }
 
 // A separator of a byte or two at `to`; returns where it ends.
@@ -514,13 +556,36 @@ void TableWriter::real(double value)
         return;
     }
     const std::string_view before = nextCell();
-    m_at = formatDouble(separated(room(kMaxSeparatorChars + kMaxDoubleChars), before), value);
+    char* to = separated(room(kMaxSeparatorChars + kMaxDoubleChars), before);
+    if (char* end = formatCents(to, value)) {
+        m_at = end;
+        return;
+    }
+    // The general text costs ten times as much, and tables repeat such values (a moment in two
+    // columns, a rate down a column): the last one is kept.
+    const auto bits = std::bit_cast<quint64>(value);
+    if (m_lastRealSize == 0 || bits != m_lastRealBits) {
+        const char* end = std::to_chars(m_lastReal.data(), m_lastReal.data() + m_lastReal.size(), value).ptr;
+        m_lastRealSize = quint8(end - m_lastReal.data());
+        m_lastRealBits = bits;
+    }
+    std::memcpy(to, m_lastReal.data(), m_lastRealSize);
+    m_at = to + m_lastRealSize;
 }
 
 void TableWriter::text(QByteArrayView utf8)
 {
     const std::string_view before = nextCell();
-    const Utf8 kind = kindOf(utf8);
+    // Copied as it is while it is checked, most texts being plain; the rest written again.
+    char* to = separated(room(kMaxSeparatorChars + 2 + utf8.size()), before);
+    *to++ = '"';
+    const Utf8 kind = kindOf(utf8, scanned<true>(utf8, to));
+    if (kind == Utf8::AsItIs) {
+        to += utf8.size();
+        *to++ = '"';
+        m_at = to;
+        return;
+    }
     if (kind == Utf8::Invalid) {
         QByteArray& out = close();
         put(out, before);

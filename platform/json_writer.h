@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QStringView>
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,9 @@ public:
     // are only known once its rows are read.
     void reorderRows(const std::vector<int>& order);
 
+    // The longest text of a double.
+    static constexpr int kRealChars = 24;
+
 private:
     // The separator before the next cell of the row.
     std::string_view nextCell();
@@ -81,10 +85,13 @@ private:
     qsizetype m_columnCount;
     qsizetype m_cell = 0;
     bool m_firstRow = true;
-    qsizetype m_rowsBegin = 0;        // where the first row starts
-    std::vector<qsizetype> m_rowEnds; // where each row written ends
-    char* m_at = nullptr;             // the spare room: where the next byte goes
-    char* m_end = nullptr;            // and where it ends
+    qsizetype m_rowsBegin = 0;                 // where the first row starts
+    std::vector<qsizetype> m_rowEnds;          // where each row written ends
+    char* m_at = nullptr;                      // the spare room: where the next byte goes
+    char* m_end = nullptr;                     // and where it ends
+    std::array<char, kRealChars> m_lastReal{}; // the last double written in its general text
+    quint8 m_lastRealSize = 0;
+    quint64 m_lastRealBits = 0;
 };
 
 } // namespace velmora::json

@@ -287,6 +287,7 @@ void TestJsonWriter::largeTableAsTheDocumentWouldHaveIt()
     Table table;
     table.columns = {{QStringLiteral("NO"), FieldType::Int64},
                      {QStringLiteral("TUTAR"), FieldType::Double},
+                     {QStringLiteral("GUN"), FieldType::Date},
                      {QStringLiteral("ADI"), FieldType::Text},
                      {QStringLiteral("VAR"), FieldType::Bool}};
     QRandomGenerator random(7);
@@ -300,9 +301,14 @@ void TestJsonWriter::largeTableAsTheDocumentWouldHaveIt()
             name += QStringLiteral(" \"ön\"\t");
         if (i % 500 == 0)
             name += QString(9000 + i, QLatin1Char('x'));
-        table.rows.append({number, amount, name, i % 2 == 0});
+        // Moments of the day, not amounts: each repeats over three rows, some one bit away.
+        double day = 46000 + double(i / 3) / 7;
+        if (i % 4 == 0)
+            day = std::nextafter(day, 1e9);
+        table.rows.append({number, amount, day, name, i % 2 == 0});
         w.integer(number);
         w.real(amount);
+        w.real(day);
         if (i % 3 == 0)
             w.text(QStringView(name));
         else
@@ -317,10 +323,11 @@ void TestJsonWriter::largeTableAsTheDocumentWouldHaveIt()
     std::reverse(table.rows.begin(), table.rows.end());
     w.null();
     w.real(std::numeric_limits<double>::quiet_NaN());
+    w.null();
     w.text(QByteArrayView(""));
     w.boolean(false);
     w.endRow();
-    table.rows.append({QVariant(), QVariant(), QString(""), false});
+    table.rows.append({QVariant(), QVariant(), QVariant(), QString(""), false});
     w.finish();
     QCOMPARE(out, wire::writeTable(table));
 }

@@ -2,8 +2,8 @@
 // client proxy against the server's HTTP service in this process, the answer decoded into columns
 // as the stock list takes it) next to the handler alone, the search with its answer written (no
 // HTTP, no session check) and the bare full-text match of the same words, each a median of
-// repeated calls. Given a second database, each text is measured on both in turn and the ratio of
-// their HTTP calls printed. (The basket reload's rate is bench_sepet's.)
+// repeated calls. Given a second database, each text is measured on both in turn, the HTTP calls
+// of the two alternating, and the ratio of their HTTP calls printed. (The basket reload's rate is bench_sepet's.)
 //
 //   bench_arama [data folder or postgresql:// URL, default /tmp/velmora-bench] [runs, default 5]
 //               [items, default 1000000] [a second folder or URL to compare with]
@@ -166,12 +166,35 @@ Timings measure(Served& e, const QString& text, int runs)
         e.methods.call(QStringLiteral("StokAraVelmora2"), params, *e.storage, QStringLiteral("127.0.0.1"),
                        e.connection->sessionToken());
     });
-    int callRows = 0;
-    t.call = medianOf(
-        runs, [&] { callRows = static_cast<int>(e.proxy->StokAraVelmora2(text, kopyasi(e.session)).sutunlar().rows); });
-    if (callRows != t.rows)
-        std::printf("  (the call found %d rows, the database %d)\n", callRows, t.rows);
     return t;
+}
+
+// The whole HTTP call on each engine, median of `runs`: the engines' calls alternate, so that
+// a change in the machine's load falls on all of them alike.
+std::vector<double> callTimes(const std::vector<std::unique_ptr<Served>>& engines, const QString& text, int runs,
+                              const std::vector<Timings>& found)
+{
+    std::vector<std::vector<double>> times(engines.size());
+    for (int run = -1; run < runs; ++run) {
+        for (size_t i = 0; i < engines.size(); ++i) {
+            Served& e = *engines[i];
+            QElapsedTimer t;
+            t.start();
+            const int rows = static_cast<int>(e.proxy->StokAraVelmora2(text, kopyasi(e.session)).sutunlar().rows);
+            if (run < 0) {
+                if (rows != found[i].rows)
+                    std::printf("  (the call found %d rows, the database %d)\n", rows, found[i].rows);
+                continue; // untimed, as medianOf's first call
+            }
+            times[i].push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    std::vector<double> medians;
+    for (std::vector<double>& all : times) {
+        std::sort(all.begin(), all.end());
+        medians.push_back(all.size() % 2 ? all[all.size() / 2] : (all[all.size() / 2 - 1] + all[all.size() / 2]) / 2);
+    }
+    return medians;
 }
 
 } // namespace
@@ -221,9 +244,13 @@ int main(int argc, char* argv[])
                 "search", "handler", "HTTP call", "call/match");
     for (const QString& text : texts) {
         std::vector<Timings> timings;
-        for (const auto& e : engines) {
-            const Timings t = measure(*e, text, runs);
-            timings.push_back(t);
+        for (const auto& e : engines)
+            timings.push_back(measure(*e, text, runs));
+        const std::vector<double> calls = callTimes(engines, text, runs, timings);
+        for (size_t i = 0; i < engines.size(); ++i) {
+            const Served* e = engines[i].get();
+            Timings& t = timings[i];
+            t.call = calls[i];
             std::printf("  %-28s %-10s %6d %8lld %10.2f %10.2f %10.2f %10.2f %11.1fx\n",
                         qPrintable(QLatin1Char('"') + text + QLatin1Char('"')), qPrintable(e->name), t.rows, t.matches,
                         t.bare, t.query, t.handler, t.call, t.call / std::max(t.bare, 0.001));

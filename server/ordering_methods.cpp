@@ -391,13 +391,16 @@ FtsQuery ftsQuery(QSqlDatabase& db, const QStringList& words)
 // on SQLite; every word is checked whole. The index splits its texts on other characters than
 // letters and digits, so only trigrams of ASCII letters and digits are chosen; a word without one,
 // or any word when no counts could be read, goes whole. `rare` tells that by the counts only a few
-// thousand items hold the words together, which the index then finds best.
+// thousand items hold the words together, which the index then finds best; `sliced` that so many
+// do that the slice of the items with an index of its own holds the bound twice over, and not so
+// many that PostgreSQL reads the table itself (a tenth of the items or more).
 struct LikePatterns {
     QStringList patterns;
     bool rare = false;
+    bool sliced = false;
 };
 
-LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringList& checked)
+LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringList& checked, qint32 limit)
 {
     const auto indexable = [](const QString& trigram) {
         return std::all_of(trigram.begin(), trigram.end(),
@@ -436,6 +439,7 @@ LikePatterns likePatterns(QSqlDatabase& db, const QStringList& words, QStringLis
     for (const QString& part : whole + listsWorthReading(rarest, counts, items))
         like.patterns << QLatin1Char('%') + likeEscaped(part) + QLatin1Char('%');
     like.rare = !counts.isEmpty() && together <= kFewCandidates;
+    like.sliced = !counts.isEmpty() && together >= 2.0 * kSearchSlices * limit && together <= double(items) / 10;
     return like;
 }
 
@@ -502,7 +506,7 @@ void writeStockRows(json::TableWriter& out, Rows& q)
     std::vector<Placed> placed;
     for (int row = 0; q.next(); ++row) {
         const QByteArrayView text = q.text(code);
-        placed.push_back({q.integer(rank), std::string(text.data(), size_t(text.size())), row});
+        placed.push_back({q.integer(rank), std::string(std::string_view(text.data(), size_t(text.size()))), row});
         writeStockRow(out, q);
     }
     std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
@@ -518,33 +522,41 @@ void writeStockRows(json::TableWriter& out, Rows& q)
 // PostgreSQL's search in two statements. The first finds the items and their ranks, planned for
 // the words at hand: after five calls PostgreSQL may switch a prepared statement to one plan for
 // any words, which took twice as long for a text of several. The second reads those items' rows
-// with the one plan its connection keeps, so the whole answer is not planned anew each call. It
-// sums the open order quantities once for all the items rather than per row.
-// With `plannedOnce` the first statement too runs with the plan its connection keeps.
-void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QString& candidates, const QString& rows,
-                         const QVariantList& values, qint32 account, bool plannedOnce)
+// with the one plan its connection keeps, so the whole answer is not planned anew each call, and
+// as the server sends them, so that they are written while it still makes the rest. It sums the
+// open order quantities once for all the items rather than per row.
+// With `plannedOnce` the first statement too runs with the plan its connection keeps. Of several
+// first statements, each a way to find items up to the bound, the first that finds the bound's
+// worth answers; the last answers in any case.
+void writePostgresSearch(json::TableWriter& out, QSqlDatabase& db, const QStringList& candidates, const QString& rows,
+                         const QVariantList& values, qint32 account, bool plannedOnce, qint32 limit)
 {
-    QByteArray items = "{";
-    QByteArray ranks = "{";
-    {
-        const QString sql = candidates + QStringLiteral(" SELECT NO, SIRA FROM sirali");
+    QByteArray items;
+    QByteArray ranks;
+    for (const QString& statement : candidates) {
+        items = "{";
+        ranks = "{";
+        const QString sql = statement + QStringLiteral(" SELECT NO, SIRA FROM sirali");
         Rows found =
             plannedOnce ? Storage::rowsPlannedOnce(db, sql, values) : Storage::rowsPlannedEachRun(db, sql, values);
-        while (found.next()) {
-            if (items.size() > 1) {
+        qint32 count = 0;
+        for (; found.next(); ++count) {
+            if (count > 0) {
                 items += ',';
                 ranks += ',';
             }
             items += QByteArray::number(found.integer(0));
             ranks += QByteArray::number(found.integer(1));
         }
+        if (count >= limit)
+            break;
     }
     if (items.size() == 1)
         return;
     items += '}';
     ranks += '}';
     const QString list = QString::fromLatin1(items);
-    Rows q = Storage::rows(
+    Rows q = Storage::rowsAsSent(
         db,
         rows.arg(QStringLiteral("COALESCE(al.MIKTAR, 0.0)"),
                  QStringLiteral("unnest(CAST(? AS integer[]), CAST(? AS integer[])) sirali(NO, SIRA)"
@@ -615,18 +627,21 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         else
             indexed << word;
     }
+    const qint32 limit = searchLimit(db);
     QStringList where;
     QVariantList wordValues;
     bool rareWords = false;
+    bool slicedWords = false;
     if (!indexed.isEmpty()) {
         if (postgres) {
-            const LikePatterns like = likePatterns(db, indexed, checkedWords);
+            const LikePatterns like = likePatterns(db, indexed, checkedWords, limit);
             // One LIKE per pattern, which the trigram index answers.
             for (const QString& pattern : like.patterns) {
                 where << QStringLiteral("a.METIN LIKE ?");
                 wordValues << pattern;
             }
             rareWords = like.rare;
+            slicedWords = like.sliced;
         } else {
             where << QStringLiteral("stok_arama MATCH ?");
             FtsQuery fts = ftsQuery(db, indexed);
@@ -653,7 +668,6 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
     }
     const QString matches = where.join(QStringLiteral(" AND "));
     const QString key = postgres ? QStringLiteral("STOKNO") : QStringLiteral("rowid");
-    const qint32 limit = searchLimit(db);
     // The largest character after the text: every code starting with it sorts below.
     const QString codeEnd = code + QString::fromUcs4(U"\U0010FFFF");
     // Found items that are active: the few inactive ones are read once per statement from their
@@ -670,6 +684,9 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
                       {code, codeEnd})
             .next();
     QString candidates;
+    // Tried first on PostgreSQL: the same over the slice of the items with a trigram index of
+    // their own (answering the first `limit` matches there, like any others beyond the bound).
+    QString sliceCandidates;
     QVariantList values;
     if (codeStarts) {
         // The items with a code equal to the text or starting with it, in code order through the
@@ -702,9 +719,12 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         values = {code, code, codeEnd};
         values << wordValues << limit << wordValues << limit << limit << code << code << codeEnd;
     } else {
-        candidates =
-            QStringLiteral("WITH sirali AS (SELECT a.%2 AS NO, 2 AS SIRA FROM stok_arama a WHERE %1 AND %3 LIMIT ?)")
-                .arg(matches, key, active);
+        const QString textOnly =
+            QStringLiteral("WITH sirali AS (SELECT a.%2 AS NO, 2 AS SIRA FROM stok_arama a WHERE %1 AND %3 LIMIT ?)");
+        candidates = textOnly.arg(matches, key, active);
+        if (postgres && slicedWords)
+            sliceCandidates = textOnly.arg(
+                searchSliceCondition(QStringLiteral("a")) + QStringLiteral(" AND ") + matches, key, active);
         values = wordValues;
         values << limit;
     }
@@ -725,7 +745,9 @@ QByteArray searchStock(QSqlDatabase& db, const QString& text, qint32 account)
         " LEFT JOIN cari_iskontolari d1 ON d1.CARINO = ? AND d1.MARKANO = s.MARKANO");
     written.reserve(65536);
     if (postgres) {
-        writePostgresSearch(out, db, candidates, rows, values, account, !codeStarts && rareWords);
+        const QStringList tried =
+            sliceCandidates.isEmpty() ? QStringList{candidates} : QStringList{sliceCandidates, candidates};
+        writePostgresSearch(out, db, tried, rows, values, account, !codeStarts && rareWords, limit);
     } else {
         Rows q =
             Storage::rows(db,
@@ -897,19 +919,18 @@ MethodAnswer SepetVer2(const CallContext& call)
             const SatirTutarlari money =
                 satirTutarlari(r.real(quantity), r.real(unitPrice), r.real(netUnitPrice), r.real(vat));
             const Discounts d{r.real(discount), r.real(discount + 1), r.real(discount + 2), r.real(discount + 3)};
-            const QByteArrayView time = r.text(given);
-            const std::optional<double> day = storedDay(time);
+            const StoredMoment added = storedMoment(r.text(given));
             for (int c = 0; c < kBasketColumnCount; ++c) {
                 switch (c) {
                 case basketColumn("VERILISTARIHI"):
                 case basketColumn("TARIH"):
-                    if (day)
-                        out.real(*day);
+                    if (added.day)
+                        out.real(*added.day);
                     else
                         out.null();
                     break;
                 case basketColumn("SAAT"):
-                    out.text(storedClock(time));
+                    out.text(added.clockText());
                     break;
                 case basketColumn("SIPARISNO"):
                 case basketColumn("ACIKLAMA"):

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 namespace velmora::server {
@@ -102,13 +103,11 @@ double dayOfLocal(qint64 local)
 }
 
 // HH:mm of a moment given in milliseconds since 1970 on this computer's clock.
-QString clockOfLocal(qint64 local)
+std::array<char, 5> clockOfLocal(qint64 local)
 {
     const int minutes = static_cast<int>(floorDiv(local, 60000) - floorDiv(local, kMsPerDay) * 1440);
-    const auto digit = [](int d) { return QChar(static_cast<char16_t>(u'0' + d)); };
-    const QChar clock[] = {digit(minutes / 600), digit(minutes / 60 % 10), QChar(u':'), digit(minutes % 60 / 10),
-                           digit(minutes % 10)};
-    return QString(clock, 5);
+    const auto digit = [](int d) { return static_cast<char>('0' + d); };
+    return {digit(minutes / 600), digit(minutes / 60 % 10), ':', digit(minutes % 60 / 10), digit(minutes % 10)};
 }
 
 } // namespace
@@ -140,19 +139,31 @@ std::optional<double> storedDay(QByteArrayView text)
 
 QString storedClock(const QString& text)
 {
-    if (const auto utc = utcMsecs(QStringView(text)))
-        return clockOfLocal(localMsecs(*utc));
+    if (const auto utc = utcMsecs(QStringView(text))) {
+        const std::array<char, 5> clock = clockOfLocal(localMsecs(*utc));
+        return QString::fromLatin1(clock.data(), qsizetype(clock.size()));
+    }
     const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!time.isValid())
         return {};
     return time.toLocalTime().toString(QStringLiteral("HH:mm"));
 }
 
-QString storedClock(QByteArrayView text)
+StoredMoment storedMoment(QByteArrayView text)
 {
-    if (const auto utc = utcMsecs(text))
-        return clockOfLocal(localMsecs(*utc));
-    return storedClock(QString::fromUtf8(text));
+    StoredMoment moment;
+    if (const auto utc = utcMsecs(text)) {
+        const qint64 local = localMsecs(*utc);
+        moment.day = dayOfLocal(local);
+        moment.clock = clockOfLocal(local);
+        moment.clockSize = qsizetype(moment.clock.size());
+        return moment;
+    }
+    moment.day = storedDay(text);
+    const QByteArray clock = storedClock(QString::fromUtf8(text)).toLatin1();
+    moment.clockSize = std::min(clock.size(), qsizetype(moment.clock.size()));
+    std::copy_n(clock.constData(), moment.clockSize, moment.clock.begin());
+    return moment;
 }
 
 QVariant cellOf(const QVariant& value, FieldType type)
@@ -244,6 +255,24 @@ Table tableFrom(QSqlQuery& q, const QVector<Column>& columns)
 void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType type)
 {
     const Rows::Cell cell = rows.cell(column);
+    switch (type) {
+    case FieldType::Text:
+        // Only a NULL (or an empty blob) has no bytes: the engine is asked for the type then only.
+        if (const QByteArrayView text = cell.text(); text.data() || !cell.isNull())
+            out.text(text);
+        else
+            out.null();
+        return;
+    case FieldType::Date:
+        // A NULL has no day either.
+        if (const auto day = storedDay(cell.text()))
+            out.real(*day);
+        else
+            out.null();
+        return;
+    default:
+        break;
+    }
     if (cell.isNull()) {
         out.null();
         return;
@@ -256,18 +285,11 @@ void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType ty
     case FieldType::Double:
         out.real(cell.real());
         return;
-    case FieldType::Date:
-        if (const auto day = storedDay(cell.text()))
-            out.real(*day);
-        else
-            out.null();
-        return;
     case FieldType::Bool:
         out.boolean(cell.integer() != 0);
         return;
     case FieldType::Text:
-        out.text(cell.text());
-        return;
+    case FieldType::Date:
     case FieldType::Blob:
         break;
     }

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -29,7 +30,15 @@ std::optional<double> storedDay(QByteArrayView text);
 // The time of day (HH:mm) on this computer's clock of a stored time (ISO 8601 in UTC); empty for
 // a text that is none.
 QString storedClock(const QString& text);
-QString storedClock(QByteArrayView text);
+
+// Both of a stored time, read once: its day number and its HH:mm (empty for a text that is none).
+struct StoredMoment {
+    std::optional<double> day;
+    std::array<char, 5> clock{};
+    qsizetype clockSize = 0;
+    QByteArrayView clockText() const { return {clock.data(), clockSize}; }
+};
+StoredMoment storedMoment(QByteArrayView text);
 
 // A stored value as a cell of a column of `type`; NULL stays null.
 QVariant cellOf(const QVariant& value, FieldType type);

@@ -111,6 +111,23 @@ QString textColumns(std::initializer_list<const char*> names)
 } // namespace
 
 // Written to run again over its own result, as over a database that has the table already.
+QString searchSliceCondition(const QString& alias)
+{
+    return QStringLiteral("%1STOKNO % %2 = 0")
+        .arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'))
+        .arg(kSearchSlices);
+}
+
+QStringList searchSliceSchema(Engine engine)
+{
+    if (engine == Engine::SQLite)
+        return {};
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS stok_arama_metin_dilim ON stok_arama USING gin (METIN gin_trgm_ops)"
+                       " WHERE ") +
+        searchSliceCondition(QString())};
+}
+
 QStringList stockCodeSchema(Engine engine)
 {
     const QString codes = codeColumns().join(QStringLiteral(", "));

@@ -313,6 +313,7 @@ QVector<QStringList> migrations(Engine engine)
         // active ones' index is no longer read.
         {QStringLiteral("CREATE INDEX IF NOT EXISTS stoklar_pasif ON stoklar(STOKNO) WHERE AKTIF = 0"),
          QStringLiteral("DROP INDEX IF EXISTS stoklar_etkin")},
+        searchSliceSchema(engine),
     };
     if (engine == Engine::PostgreSQL)
         steps.first() = postgresPrelude() + steps.first();
@@ -969,7 +970,8 @@ PGresult* pipelineResult(PGconn* connection, int statements, int wanted, const Q
 // Runs `sql` on the driver's connection through libpq, prepared once per connection when the
 // cache keeps it; the whole result, in text form. The statements that start the transaction, and
 // the setting of a plan for any values, go with it in one round trip (libpq's pipeline mode).
-PGresult* runPostgresOnce(const QSqlDatabase& db, const QString& sql, const PostgresValues& bound, Planning planning)
+PGresult* runPostgresOnce(const QSqlDatabase& db, const QString& sql, const PostgresValues& bound, Planning planning,
+                          bool asSent)
 {
     PGconn* connection = postgresHandle(db);
     StatementCache* connectionCache = cacheOf(db);
@@ -998,6 +1000,12 @@ PGresult* runPostgresOnce(const QSqlDatabase& db, const QString& sql, const Post
     if (before.empty()) {
         if (!send())
             failPostgres(nullptr, connection, QStringLiteral("gönderilemedi"), sql);
+        if (asSent && PQsetSingleRowMode(connection)) {
+            // The first row; the rest follow one result each. With no row the result has ended.
+            result = PQgetResult(connection);
+            if (PQresultStatus(result) == PGRES_SINGLE_TUPLE)
+                return result;
+        }
         // The statement's one result, as PQexec would take it.
         while (PGresult* next = PQgetResult(connection)) {
             PQclear(result);
@@ -1027,21 +1035,21 @@ PGresult* runPostgresOnce(const QSqlDatabase& db, const QString& sql, const Post
 // The same, once more on a connection opened again when the server had ended it before the
 // transaction's first statement.
 PGresult* runPostgres(const QSqlDatabase& db, const QString& sql, const QVariantList& values,
-                      Planning planning = Planning::Chosen)
+                      Planning planning = Planning::Chosen, bool asSent = false)
 {
     settlePostgres(db);
     const PostgresValues bound(values, sql);
     StatementCache* cache = cacheOf(db);
     const std::vector<const char*> starting = cache ? cache->starting : std::vector<const char*>();
     try {
-        return runPostgresOnce(db, sql, bound, planning);
+        return runPostgresOnce(db, sql, bound, planning, asSent);
     } catch (const StorageError&) {
         if (starting.empty() || !lostPostgres(db))
             throw;
     }
     reopenPostgres(db);
     cache->starting = starting;
-    return runPostgresOnce(db, sql, bound, planning);
+    return runPostgresOnce(db, sql, bound, planning, asSent);
 }
 
 // A cell of PostgreSQL's text form as a number; a boolean is t or f, an empty or NULL cell 0.
@@ -1079,6 +1087,18 @@ Rows Storage::rowsPlannedEachRun(QSqlDatabase& db, const QString& sql, const QVa
     if (engineOf(db) == Engine::SQLite)
         return rows(db, sql, values);
     return Rows(sql, runPostgres(db, sql, values, Planning::EachRun));
+}
+
+Rows Storage::rowsAsSent(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (engineOf(db) == Engine::SQLite)
+        return rows(db, sql, values);
+    // The statements that start the transaction go first on their own: rows come one by one only
+    // outside a pipeline.
+    settlePostgres(db);
+    startPostgres(db);
+    PGresult* first = runPostgres(db, sql, values, Planning::Chosen, true);
+    return Rows(sql, first, PQresultStatus(first) == PGRES_SINGLE_TUPLE ? postgresHandle(db) : nullptr);
 }
 
 Rows Storage::rowsPlannedOnce(QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -1124,6 +1144,12 @@ qint64 Storage::change(QSqlDatabase& db, const QString& sql, const QVariantList&
     return sqlite3_changes64(sqliteHandle(db));
 }
 
+Rows::Rows(const QString& sql, pg_result* first, pg_conn* sending)
+    : Rows(sql, first)
+{
+    m_sending = sending;
+}
+
 Rows::Rows(Rows&& other) noexcept
     : m_statement(std::exchange(other.m_statement, nullptr))
     , m_owned(other.m_owned)
@@ -1132,24 +1158,81 @@ Rows::Rows(Rows&& other) noexcept
     , m_row(other.m_row)
     , m_rowCount(other.m_rowCount)
     , m_changed(other.m_changed)
+    , m_sending(std::exchange(other.m_sending, nullptr))
+    , m_done(other.m_done)
 {
 }
+
+namespace {
+
+// Takes what is left of a result sent row by row, so that the connection can run the next
+// statement; the first failure among it, if any.
+PGresult* drainPostgres(PGconn* connection)
+{
+    PGresult* failed = nullptr;
+    while (PGresult* result = PQgetResult(connection)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (!failed && status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK)
+            failed = result;
+        else
+            PQclear(result);
+    }
+    return failed;
+}
+
+} // namespace
 
 Rows::~Rows()
 {
     if (m_statement && m_owned)
         sqlite3_finalize(m_statement);
     PQclear(m_result);
+    if (m_sending)
+        PQclear(drainPostgres(m_sending));
+}
+
+bool Rows::nextSent()
+{
+    PQclear(std::exchange(m_result, nullptr));
+    PGconn* connection = std::exchange(m_sending, nullptr);
+    PGresult* result = PQgetResult(connection);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_SINGLE_TUPLE) {
+        m_result = result;
+        m_sending = connection;
+        m_row = 0;
+        m_rowCount = 1;
+        return true;
+    }
+    m_rowCount = 0;
+    if (status == PGRES_TUPLES_OK) {
+        PQclear(result);
+        result = drainPostgres(connection);
+        if (!result)
+            return false;
+    } else {
+        PQclear(drainPostgres(connection));
+    }
+    failPostgres(result, connection, QStringLiteral("çalışmadı"), m_sql);
 }
 
 bool Rows::next()
 {
-    if (m_result)
-        return ++m_row < m_rowCount;
+    if (!m_statement) {
+        if (m_row + 1 < m_rowCount) {
+            ++m_row;
+            return true;
+        }
+        return m_sending && nextSent();
+    }
+    // A statement stepped past its end would start again.
+    if (m_done)
+        return false;
     switch (sqlite3_step(m_statement)) {
     case SQLITE_ROW:
         return true;
     case SQLITE_DONE:
+        m_done = true;
         return false;
     default:
         failStatement(sqlite3_db_handle(m_statement), m_sql);
@@ -1198,7 +1281,7 @@ QByteArrayView Rows::Cell::text() const
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(m_value));
         return QByteArrayView(bytes, sqlite3_value_bytes(m_value));
     }
-    return QByteArrayView(m_text ? m_text : "", m_length);
+    return QByteArrayView(m_text, m_length);
 }
 
 QString Rows::string(int column) const

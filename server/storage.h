@@ -24,6 +24,7 @@
 
 struct sqlite3_stmt;
 struct sqlite3_value;
+struct pg_conn;
 struct pg_result;
 
 namespace velmora::server {
@@ -166,6 +167,7 @@ public:
         bool isNull() const;
         qint64 integer() const;
         double real() const;
+        // No bytes at all (a null data pointer) for a NULL, and on SQLite for an empty blob.
         QByteArrayView text() const;
 
     private:
@@ -187,6 +189,9 @@ private:
     friend class Storage;
     Rows() = default;
     Rows(const QString& sql, pg_result* result); // a PostgreSQL result, owned from now on
+    // A PostgreSQL result sent row by row: its first row (or its end), the rest to come from `sending`.
+    Rows(const QString& sql, pg_result* first, pg_conn* sending);
+    bool nextSent();
 
     sqlite3_stmt* m_statement = nullptr;
     bool m_owned = false; // not kept by the connection's cache: finalized here
@@ -194,7 +199,9 @@ private:
     pg_result* m_result = nullptr;
     int m_row = -1;
     int m_rowCount = 0;
-    qint64 m_changed = 0; // rows a PostgreSQL data change touched
+    qint64 m_changed = 0;         // rows a PostgreSQL data change touched
+    pg_conn* m_sending = nullptr; // the connection still sending the rows, one result each
+    bool m_done = false;          // SQLite: the statement has given its last row
 };
 
 // The server's database: SQLite in one folder, or a PostgreSQL database. Every thread that uses a
@@ -311,6 +318,10 @@ public:
     // The same, run on PostgreSQL with the one plan for any values that its connection keeps from the
     // first run on, where planning would cost more than the statement. Inside read() or write().
     static Rows rowsPlannedOnce(QSqlDatabase& db, const QString& sql, const QVariantList& values);
+    // The same, read on PostgreSQL row by row as the server sends them, so that the first rows are
+    // used while the server still makes the rest: for many rows read straight through. Nothing else
+    // may run on the connection until they are read or the Rows is gone.
+    static Rows rowsAsSent(QSqlDatabase& db, const QString& sql, const QVariantList& values);
     // A data change by the same route; returns the number of rows it changed.
     static qint64 change(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 

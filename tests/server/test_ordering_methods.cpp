@@ -184,9 +184,11 @@ void TestOrderingMethods::initTestCase()
     s.write([](QSqlDatabase& db) {
         StockWriter writer(db);
         StockItem gasket;
-        gasket.name = QStringLiteral("Conta Takımı");
         for (int i = 0; i < 2100; ++i) {
             gasket.code = QStringLiteral("CT-%1").arg(i, 5, 10, QLatin1Char('0'));
+            // A word that 140 items hold, every fifteenth: searched with a small
+            // bound, PostgreSQL tries the slice of the items with an index of its own first.
+            gasket.name = i % 15 == 0 ? QStringLiteral("Conta Takımı Silindir Kapak") : QStringLiteral("Conta Takımı");
             writer.add(gasket);
         }
     });
@@ -445,6 +447,8 @@ void TestOrderingMethods::searchFindsEveryMatch_data()
                              "CT-02099",
                              "CONTA 2",
                              "FREN TAK",
+                             "silindir",
+                             "SILINDIR 77",
                              "c",
                              "ZZZ",
                              "\"FREN\" OR *"})

@@ -40,8 +40,11 @@ void TestResultTable::storedTimesOnTheLocalClock()
     QCOMPARE(storedDay(stored).toDouble(), dayNumber(time));
     QCOMPARE(storedClock(stored), time.toLocalTime().toString(QStringLiteral("HH:mm")));
     // The same text as the database's UTF-8 bytes.
-    QCOMPARE(storedDay(QByteArrayView(stored.toUtf8())), std::optional<double>(dayNumber(time)));
-    QCOMPARE(storedClock(QByteArrayView(stored.toUtf8())), storedClock(stored));
+    const QByteArray bytes = stored.toUtf8();
+    QCOMPARE(storedDay(QByteArrayView(bytes)), std::optional<double>(dayNumber(time)));
+    const StoredMoment moment = storedMoment(bytes);
+    QCOMPARE(moment.day, std::optional<double>(dayNumber(time)));
+    QCOMPARE(QString::fromLatin1(moment.clockText()), storedClock(stored));
 }
 
 void TestResultTable::otherTexts()
@@ -52,11 +55,16 @@ void TestResultTable::otherTexts()
         QVERIFY2(storedDay(none).isNull(), qPrintable(none));
         QVERIFY2(storedClock(none).isEmpty(), qPrintable(none));
         QVERIFY2(!storedDay(QByteArrayView(none.toUtf8())), qPrintable(none));
-        QVERIFY2(storedClock(QByteArrayView(none.toUtf8())).isEmpty(), qPrintable(none));
+        const StoredMoment moment = storedMoment(none.toUtf8());
+        QVERIFY2(!moment.day && moment.clockText().isEmpty(), qPrintable(none));
     }
     // A time with an offset still reads, by the general route.
     const QString offset = QStringLiteral("2026-07-01T10:00:00.000+03:00");
-    QCOMPARE(storedClock(offset), QDateTime::fromString(offset, Qt::ISODateWithMs).toLocalTime().toString("HH:mm"));
+    const QDateTime atOffset = QDateTime::fromString(offset, Qt::ISODateWithMs);
+    QCOMPARE(storedClock(offset), atOffset.toLocalTime().toString("HH:mm"));
+    const StoredMoment moment = storedMoment(offset.toUtf8());
+    QCOMPARE(moment.day, std::optional<double>(dayNumber(atOffset)));
+    QCOMPARE(QString::fromLatin1(moment.clockText()), storedClock(offset));
 }
 
 // Written times read as Qt's own ISO form of the same moment, around day, month, leap-day and

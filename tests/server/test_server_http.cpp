@@ -63,6 +63,7 @@ private slots:
     void logWritesLeaveLaterCommitsDurable();
     void writersTakeTurns();
     void rowsReadCellsAsStored();
+    void rowsReadAsSent();
     void cikisGonderIsLogged();
     void malformedRequests_data();
     void malformedRequests();
@@ -382,6 +383,46 @@ void TestServerHttp::rowsReadCellsAsStored()
     });
     QCOMPARE(changed, 2);
     QCOMPARE(m_storage->setting(QStringLiteral("satir_sayisi_2")), QStringLiteral("c"));
+}
+
+// Rows read as the server sends them: every one in order, none, a failure partway through
+// thrown at its row with the rows before it read, and the connection free for the next statement
+// after rows left unread.
+void TestServerHttp::rowsReadAsSent()
+{
+    using velmora::server::Rows;
+    const QString series = QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n"
+                                          " WHERE x < CAST(? AS INTEGER)) SELECT x, %1 FROM n WHERE x > ?");
+    m_storage->read([&](QSqlDatabase& db) {
+        Rows all = Storage::rowsAsSent(db, series.arg(QStringLiteral("CAST(x AS TEXT)")), {5000, 0});
+        int count = 0;
+        while (all.next()) {
+            ++count;
+            QCOMPARE(all.integer(0), count);
+            QCOMPARE(all.string(1), QString::number(count));
+        }
+        QCOMPARE(count, 5000);
+        QVERIFY(!all.next());
+        QVERIFY(!Storage::rowsAsSent(db, series.arg(QStringLiteral("x")), {10, 10}).next());
+        {
+            Rows some = Storage::rowsAsSent(db, series.arg(QStringLiteral("x")), {5000, 0});
+            QVERIFY(some.next() && some.next());
+            QCOMPARE(some.integer(0), 2);
+        }
+        Rows after = Storage::rows(db, QStringLiteral("SELECT CAST(? AS INTEGER) + 1"), {41});
+        QVERIFY(after.next());
+        QCOMPARE(after.integer(0), 42);
+    });
+    if (!m_db.postgres())
+        return; // SQLite divides by zero into NULL
+    int read = 0;
+    QVERIFY_THROWS_EXCEPTION(velmora::server::StorageError, m_storage->read([&](QSqlDatabase& db) {
+        Rows failing = Storage::rowsAsSent(db, series.arg(QStringLiteral("1 / (x - 3000)")), {5000, 0});
+        while (failing.next())
+            ++read;
+    }));
+    QCOMPARE(read, 2999);
+    QCOMPARE(m_storage->setting(QStringLiteral("yok"), QStringLiteral("sonra")), QStringLiteral("sonra"));
 }
 
 void TestServerHttp::cikisGonderIsLogged()

@@ -1,7 +1,7 @@
 // Basket reload throughput: wrk posts SepetVer2 for a basket of 20 lines over kept-alive
 // connections to the server's HTTP service in this process, then the same load goes to a
-// do-nothing handler on the same HTTP layer. Prints rate, latencies and server CPU per call of
-// both and their ratio. Arguments: seconds per run (10), connections (50).
+// do-nothing handler on the same HTTP layer, the two in turns. Prints rate, latencies and server CPU
+// per call of both and their ratio. Arguments: seconds per load (10), connections (50).
 
 #include "bench_dealer.h"
 #include "platform/memory_policy.h"
@@ -23,8 +23,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 using namespace velmora;
 using namespace velmora::server;
@@ -36,7 +38,27 @@ struct Run {
     double p50 = 0; // ms
     double p99 = 0; // ms
     double cpuMicrosPerCall = 0;
+    double requests = 0;
 };
+
+// Runs of the same load taken together: calls and CPU summed, the middle p50 and the worst p99.
+Run combined(const std::vector<Run>& runs, int secondsEach)
+{
+    Run all;
+    std::vector<double> p50s;
+    double cpuMicros = 0;
+    for (const Run& run : runs) {
+        all.requests += run.requests;
+        cpuMicros += run.cpuMicrosPerCall * run.requests;
+        all.p99 = std::max(all.p99, run.p99);
+        p50s.push_back(run.p50);
+    }
+    std::sort(p50s.begin(), p50s.end());
+    all.p50 = p50s[p50s.size() / 2];
+    all.rate = all.requests / (double(secondsEach) * double(runs.size()));
+    all.cpuMicrosPerCall = cpuMicros / std::max(all.requests, 1.0);
+    return all;
+}
 
 double processCpuSeconds()
 {
@@ -82,7 +104,8 @@ Run load(int port, const QString& script, int seconds, int connections)
     run.rate = rate.captured(1).toDouble();
     run.p50 = millis(p50.captured(1), p50.captured(2));
     run.p99 = millis(p99.captured(1), p99.captured(2));
-    run.cpuMicrosPerCall = cpu * 1e6 / requests.captured(1).toDouble();
+    run.requests = requests.captured(1).toDouble();
+    run.cpuMicrosPerCall = cpu * 1e6 / run.requests;
     return run;
 }
 
@@ -157,9 +180,20 @@ int main(int argc, char* argv[])
                   .toUtf8());
     lua.close();
 
-    const Run basket = load(port, script, seconds, connections);
-    const Run empty = load(referencePort, script, seconds, connections);
-    std::printf("SepetVer2, 20 lines, %d kept-alive connections, %d s each (wrk):\n", connections, seconds);
+    // The two loads take turns, a quarter of the time each turn, so that a change in the machine's
+    // speed during the run falls on both alike.
+    constexpr int kTurns = 4;
+    const int secondsEach = std::max(1, seconds / kTurns);
+    std::vector<Run> basketRuns;
+    std::vector<Run> emptyRuns;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        basketRuns.push_back(load(port, script, secondsEach, connections));
+        emptyRuns.push_back(load(referencePort, script, secondsEach, connections));
+    }
+    const Run basket = combined(basketRuns, secondsEach);
+    const Run empty = combined(emptyRuns, secondsEach);
+    std::printf("SepetVer2, 20 lines, %d kept-alive connections, %d turns of %d s each (wrk):\n", connections, kTurns,
+                secondsEach);
     std::printf("  SepetVer2   %8.0f calls/s   p50 %7.2f ms   p99 %7.2f ms   CPU %7.1f us/call\n", basket.rate,
                 basket.p50, basket.p99, basket.cpuMicrosPerCall);
     std::printf("  do-nothing  %8.0f calls/s   p50 %7.2f ms   p99 %7.2f ms   CPU %7.1f us/call\n", empty.rate,

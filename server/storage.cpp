@@ -968,8 +968,9 @@ PGresult* pipelineResult(PGconn* connection, int statements, int wanted, const Q
 }
 
 // Runs `sql` on the driver's connection through libpq, prepared once per connection when the
-// cache keeps it; the whole result, in text form. The statements that start the transaction, and
-// the setting of a plan for any values, go with it in one round trip (libpq's pipeline mode).
+// cache keeps it; the whole result, in text form, or `asSent` its first row alone, the rest to be
+// taken one by one. The statements that start the transaction, and the setting of a plan for any
+// values, go with it in one round trip (libpq's pipeline mode), where rows come only as a whole.
 PGresult* runPostgresOnce(const QSqlDatabase& db, const QString& sql, const PostgresValues& bound, Planning planning,
                           bool asSent)
 {

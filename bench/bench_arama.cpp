@@ -35,12 +35,19 @@
 #include <stdexcept>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace velmora;
 using namespace velmora::server;
 
 namespace {
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.size() % 2 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+}
 
 // The median of `runs` timed calls of `f`, in milliseconds, after one untimed call.
 template <class F> double medianOf(int runs, F&& f)
@@ -53,8 +60,7 @@ template <class F> double medianOf(int runs, F&& f)
         f();
         times.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    return times.size() % 2 ? times[times.size() / 2] : (times[times.size() / 2 - 1] + times[times.size() / 2]) / 2;
+    return median(std::move(times));
 }
 
 // The full-text match alone: how many items hold every word of three letters or more, counted
@@ -190,10 +196,8 @@ std::vector<double> callTimes(const std::vector<std::unique_ptr<Served>>& engine
         }
     }
     std::vector<double> medians;
-    for (std::vector<double>& all : times) {
-        std::sort(all.begin(), all.end());
-        medians.push_back(all.size() % 2 ? all[all.size() / 2] : (all[all.size() / 2 - 1] + all[all.size() / 2]) / 2);
-    }
+    for (std::vector<double>& all : times)
+        medians.push_back(median(std::move(all)));
     return medians;
 }
 

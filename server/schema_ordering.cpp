@@ -110,7 +110,6 @@ QString textColumns(std::initializer_list<const char*> names)
 
 } // namespace
 
-// Written to run again over its own result, as over a database that has the table already.
 QString searchSliceCondition(const QString& alias)
 {
     return QStringLiteral("%1STOKNO % %2 = 0")
@@ -128,6 +127,7 @@ QStringList searchSliceSchema(Engine engine)
         searchSliceCondition(QString())};
 }
 
+// Written to run again over its own result, as over a database that has the table already.
 QStringList stockCodeSchema(Engine engine)
 {
     const QString codes = codeColumns().join(QStringLiteral(", "));

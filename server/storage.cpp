@@ -1096,7 +1096,6 @@ Rows Storage::rowsAsSent(QSqlDatabase& db, const QString& sql, const QVariantLis
         return rows(db, sql, values);
     // The statements that start the transaction go first on their own: rows come one by one only
     // outside a pipeline.
-    settlePostgres(db);
     startPostgres(db);
     PGresult* first = runPostgres(db, sql, values, Planning::Chosen, true);
     return Rows(sql, first, PQresultStatus(first) == PGRES_SINGLE_TUPLE ? postgresHandle(db) : nullptr);

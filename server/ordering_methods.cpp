@@ -854,12 +854,11 @@ constexpr int basketColumn(std::string_view name)
 }
 
 // The answer's columns the basket statement reads, in its order; it then reads the line's time
-// and discount rates. The other cells are fixed or worked out from these.
+// and discount rates. The other cells are fixed, the account's, or worked out from these.
 constexpr std::string_view kBasketRead[] = {
-    "SIRANO",        "SEC",       "BARKOD",  "FINISHKOD", "OEMNO",       "STOKADI", "MIKTAR", "BIRIMFIYAT",
-    "NETBIRIMFIYAT", "KDV",       "VEREN",   "DURUM",     "OEM1",        "OEM2",    "OEM3",   "OEM4",
-    "DIGERADI",      "DPKOD",     "MARKA",   "MODEL",     "ANAGRUP",     "OZELKOD", "PKOD",   "CARINO",
-    "STOKNO",        "VERENIDNO", "CARIKOD", "CARIADI",   "URETICIKODU", "KALAN",
+    "SIRANO", "SEC",   "BARKOD",  "FINISHKOD", "OEMNO", "STOKADI", "MIKTAR",    "BIRIMFIYAT",  "NETBIRIMFIYAT",
+    "KDV",    "VEREN", "DURUM",   "OEM1",      "OEM2",  "OEM3",    "OEM4",      "DIGERADI",    "DPKOD",
+    "MARKA",  "MODEL", "ANAGRUP", "OZELKOD",   "PKOD",  "STOKNO",  "VERENIDNO", "URETICIKODU", "KALAN",
 };
 
 // The statement's column for an answer column; -1 for one it does not read.
@@ -898,19 +897,32 @@ MethodAnswer SepetVer2(const CallContext& call)
     QByteArray written;
     written.reserve(16384);
     call.storage().read([&](QSqlDatabase& db) {
+        json::TableWriter out(written, head);
+        // The account's code and name are the same on every line: read once, not joined to each.
+        QByteArray accountCode;
+        QByteArray accountName;
+        {
+            Rows c =
+                Storage::rows(db, QStringLiteral("SELECT CARIKOD, CARIADI FROM cariler WHERE CARINO = ?"), {account});
+            if (!c.next()) {
+                out.finish(); // no such account, so no lines
+                return;
+            }
+            accountCode = c.text(0).toByteArray();
+            accountName = c.text(1).toByteArray();
+        }
         Rows r = Storage::rows(
             db,
             QStringLiteral("SELECT p.SIRANO, p.SEC, p.BARKOD, s.FINISHKOD, s.OEMNO, p.STOKADI, p.MIKTAR, p.BIRIMFIYAT,"
                            " p.NETBIRIMFIYAT, p.KDV, COALESCE(k.ADI, ''), s.DURUM, s.OEM1, s.OEM2, s.OEM3, s.OEM4,"
                            " s.DIGERADI, s.DPKOD, COALESCE(m.ADI, ''), s.MODEL, s.ANAGRUP, s.OZELKOD, s.PKOD,"
-                           " p.CARINO, p.STOKNO, COALESCE(p.VERENSIRANO, 0), c.CARIKOD, c.CARIADI, s.URETICIKODU,"
-                           " s.KALAN, p.TARIH, p.IND1, p.IND2, p.IND3, p.IND4"
-                           " FROM sepet p JOIN stoklar s ON s.STOKNO = p.STOKNO JOIN cariler c ON c.CARINO = p.CARINO"
+                           " p.STOKNO, COALESCE(p.VERENSIRANO, 0), s.URETICIKODU, s.KALAN, p.TARIH,"
+                           " p.IND1, p.IND2, p.IND3, p.IND4"
+                           " FROM sepet p JOIN stoklar s ON s.STOKNO = p.STOKNO"
                            " LEFT JOIN markalar m ON m.MARKANO = s.MARKANO"
                            " LEFT JOIN kullanicilar k ON k.SIRANO = p.VERENSIRANO"
                            " WHERE p.CARINO = ? ORDER BY p.SIRANO"),
             {account});
-        json::TableWriter out(written, head);
         constexpr int quantity = basketRead("MIKTAR");
         constexpr int unitPrice = basketRead("BIRIMFIYAT");
         constexpr int netUnitPrice = basketRead("NETBIRIMFIYAT");
@@ -946,6 +958,15 @@ MethodAnswer SepetVer2(const CallContext& call)
                     break;
                 case basketColumn("KURTL"):
                     out.real(1);
+                    break;
+                case basketColumn("CARINO"):
+                    out.integer(account);
+                    break;
+                case basketColumn("CARIKOD"):
+                    out.text(QByteArrayView(accountCode));
+                    break;
+                case basketColumn("CARIADI"):
+                    out.text(QByteArrayView(accountName));
                     break;
                 case basketColumn("TUTAR"):
                     out.real(money.tutar);

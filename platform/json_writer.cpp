@@ -53,6 +53,10 @@ char* formatCents(char* p, double value)
 {
     if (!(std::fabs(value) < 1e13))
         return nullptr;
+    // Whole numbers (counts, rates, zeros) without the scaling.
+    if (const auto whole = static_cast<qint64>(value);
+        static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value)))
+        return formatInteger(p, whole);
     const double scaled = value * 100;
     const auto cents = static_cast<double>(static_cast<qint64>(scaled + (scaled < 0 ? -0.5 : 0.5)));
     if (cents / 100 != value || (cents == 0 && std::signbit(value)))
@@ -333,14 +337,27 @@ struct ByteScan {
     }
 };
 
-// Scans `utf8` eight bytes at a time, the last eight overlapping those before, and with `Copy`
-// copies it to `to` as it goes.
+// Scans `utf8` eight bytes at a time, the last eight overlapping those before (a shorter text in
+// two overlapping halves), and with `Copy` copies it to `to` as it goes.
 template <bool Copy> ByteScan scanned(QByteArrayView utf8, [[maybe_unused]] char* to = nullptr)
 {
     ByteScan scan;
     const char* p = utf8.data();
     const qsizetype n = utf8.size();
     if (n < 8) {
+        if (n >= 4) {
+            // Two four-byte words, the second overlapping the first.
+            quint32 first;
+            quint32 last;
+            std::memcpy(&first, p, sizeof first);
+            std::memcpy(&last, p + n - 4, sizeof last);
+            scan.word(quint64(first) | quint64(last) << 32);
+            if constexpr (Copy) {
+                std::memcpy(to, &first, sizeof first);
+                std::memcpy(to + n - 4, &last, sizeof last);
+            }
+            return scan;
+        }
         for (qsizetype i = 0; i < n; ++i) {
             scan.byte(static_cast<unsigned char>(p[i]));
             if constexpr (Copy)
@@ -513,13 +530,9 @@ qsizetype TableWriter::written() const
     return m_at ? m_at - m_out.constData() : m_out.size();
 }
 
-std::string_view TableWriter::nextCell()
+void TableWriter::tooManyCells()
 {
-    if (m_cell == m_columnCount)
-        throw std::logic_error("table row with more cells than columns");
-    if (m_cell++ != 0)
-        return ",";
-    return m_firstRow ? std::string_view("[") : std::string_view(",[");
+    throw std::logic_error("table row with more cells than columns");
 }
 
 void TableWriter::raw(std::string_view before, std::string_view value)
@@ -579,6 +592,11 @@ void TableWriter::text(QByteArrayView utf8)
     // Copied as it is while it is checked, most texts being plain; the rest written again.
     char* to = separated(room(kMaxSeparatorChars + 2 + utf8.size()), before);
     *to++ = '"';
+    if (utf8.isEmpty()) {
+        *to++ = '"';
+        m_at = to;
+        return;
+    }
     const Utf8 kind = kindOf(utf8, scanned<true>(utf8, to));
     if (kind == Utf8::AsItIs) {
         to += utf8.size();

@@ -71,8 +71,16 @@ public:
     static constexpr int kRealChars = 24;
 
 private:
-    // The separator before the next cell of the row.
-    std::string_view nextCell();
+    // The separator before the next cell of the row; inline, as every cell asks for it.
+    std::string_view nextCell()
+    {
+        if (m_cell == m_columnCount)
+            tooManyCells();
+        if (m_cell++ != 0)
+            return ",";
+        return m_firstRow ? std::string_view("[") : std::string_view(",[");
+    }
+    [[noreturn]] static void tooManyCells();
     // Cells are copied into spare room at the end of the buffer, which is cut back to what was
     // written by close(): before the buffer is written any other way, on reordering, on finishing.
     char* room(qsizetype n) { return m_end - m_at >= n ? m_at : moreRoom(n); }

@@ -40,6 +40,7 @@ private slots:
     void rowsReorderedAfterTheyAreWritten();
     void largeTableAsTheDocumentWouldHaveIt();
     void textsEscapedWhereverTheByteStands();
+    void utf8CheckedAsTheDecoderReadsIt();
     void valuesAsTheDocumentWouldHaveThem();
 };
 
@@ -342,15 +343,45 @@ void TestJsonWriter::textsEscapedWhereverTheByteStands()
     json::TableWriter w(out, table.columns);
     for (const QByteArray& odd : {QByteArray("\""), QByteArray("\\"), QByteArray("\n"), QByteArray("\x1f"),
                                   QByteArray("\x7f"), QByteArray("ş"), QByteArray("\xff"), QByteArray("\xc5")}) {
-        for (int at = 0; at <= 17; ++at) {
-            const QByteArray text = QByteArray(at, 'a') + odd + QByteArray(17 - at, 'b');
-            table.rows.append({QString::fromUtf8(text)});
-            w.text(QByteArrayView(text));
-            w.endRow();
+        // Short texts are read in two overlapping halves, longer ones eight bytes at a time.
+        for (const int size : {1, 2, 3, 4, 5, 7, 8, 9, 18}) {
+            for (int at = 0; at < size; ++at) {
+                const QByteArray text = QByteArray(at, 'a') + odd + QByteArray(size - 1 - at, 'b');
+                table.rows.append({QString::fromUtf8(text)});
+                w.text(QByteArrayView(text));
+                w.endRow();
+            }
         }
     }
     w.finish();
     QCOMPARE(out, wire::writeTable(table));
+}
+
+// Texts made of the bytes where UTF-8 goes wrong (continuations, leads of every length, the
+// surrogate and beyond-U+10FFFF leads, bytes never valid) and ASCII runs: a valid one is written as
+// it is, an invalid one as the decoder reads it, U+FFFD in place of what it cannot read.
+void TestJsonWriter::utf8CheckedAsTheDecoderReadsIt()
+{
+    const QByteArray parts[] = {"a",    "\x80", "\x8f", "\x90", "\x9f", "\xa0", "\xbf", "\xc0", "\xc1",     "\xc2",
+                                "\xdf", "\xe0", "\xed", "\xef", "\xf0", "\xf4", "\xf5", "\xff", "abcdefghi"};
+    QRandomGenerator random(20261214);
+    Table table;
+    table.columns = {{QStringLiteral("ADI"), FieldType::Text}};
+    QByteArray out;
+    json::TableWriter w(out, table.columns);
+    int valid = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray text;
+        for (int n = int(random.bounded(12)); n > 0; --n)
+            text += parts[random.bounded(int(std::size(parts)))];
+        valid += QUtf8StringView(text).isValidUtf8();
+        table.rows.append({QString::fromUtf8(text)});
+        w.text(QByteArrayView(text));
+        w.endRow();
+    }
+    w.finish();
+    QCOMPARE(out, wire::writeTable(table));
+    QVERIFY(valid > 1000); // both kinds are well represented
 }
 
 void TestJsonWriter::valuesAsTheDocumentWouldHaveThem()

@@ -47,6 +47,19 @@ QSqlQuery sharedQuery(const QSqlQuery& query)
 // transaction a statement's rows may still be read when the same text runs again, so a statement
 // serves one run per transaction (a second run of its text is prepared anew and not kept); the
 // transaction's end resets them all.
+// A statement's text hashed by its length, start and end: statements run on every call are long,
+// and those alike there are told apart by the comparison that follows.
+struct StatementHash {
+    std::size_t operator()(const QString& sql) const noexcept
+    {
+        constexpr qsizetype kEnds = 32;
+        const QStringView text(sql);
+        if (text.size() <= 2 * kEnds)
+            return qHash(text);
+        return qHash(text.first(kEnds)) ^ (qHash(text.last(kEnds)) * 31) ^ std::size_t(text.size());
+    }
+};
+
 class StatementCache {
 public:
     StatementCache() = default;
@@ -148,7 +161,7 @@ private:
         bool busy = false;
     };
     // Nodes stay where they are: the busy lists point at them.
-    template <class S> using Entries = std::unordered_map<QString, Entry<S>>;
+    template <class S> using Entries = std::unordered_map<QString, Entry<S>, StatementHash>;
 
     template <class S> static S* take(Entries<S>& entries, std::vector<Entry<S>*>& busy, const QString& sql)
     {
@@ -175,7 +188,7 @@ private:
     Entries<sqlite3_stmt*> m_natives;
     std::vector<Entry<sqlite3_stmt*>*> m_busyNatives;
     std::vector<std::pair<std::string_view, sqlite3_stmt*>> m_controls;
-    std::unordered_map<QString, QByteArray> m_postgres;
+    std::unordered_map<QString, QByteArray, StatementHash> m_postgres;
     bool m_open = false;
 };
 
@@ -1243,6 +1256,8 @@ Rows::Cell Rows::cell(int column) const
 {
     Cell cell;
     if (m_result) {
+        cell.m_text = nullptr;
+        cell.m_length = 0;
         if (!PQgetisnull(m_result, m_row, column)) {
             cell.m_text = PQgetvalue(m_result, m_row, column);
             cell.m_length = PQgetlength(m_result, m_row, column);
@@ -1257,26 +1272,26 @@ Rows::Cell Rows::cell(int column) const
 
 bool Rows::Cell::isNull() const
 {
-    return m_value ? sqlite3_value_type(m_value) == SQLITE_NULL : m_text == nullptr;
+    return m_length == kSqlite ? sqlite3_value_type(m_value) == SQLITE_NULL : m_text == nullptr;
 }
 
 qint64 Rows::Cell::integer() const
 {
-    if (m_value)
+    if (m_length == kSqlite)
         return sqlite3_value_int64(m_value);
     return m_text ? postgresInteger(m_text, m_length) : 0;
 }
 
 double Rows::Cell::real() const
 {
-    if (m_value)
+    if (m_length == kSqlite)
         return sqlite3_value_double(m_value);
     return m_text ? postgresReal(m_text, m_length) : 0;
 }
 
 QByteArrayView Rows::Cell::text() const
 {
-    if (m_value) {
+    if (m_length == kSqlite) {
         // The pointer first, then its length, as the engine asks.
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(m_value));
         return QByteArrayView(bytes, sqlite3_value_bytes(m_value));

@@ -172,9 +172,13 @@ public:
 
     private:
         friend class Rows;
-        sqlite3_value* m_value = nullptr; // SQLite
-        const char* m_text = nullptr;     // PostgreSQL: the cell's text; none for a null cell
-        int m_length = 0;
+        // Sixteen bytes, so that a cell comes back in registers.
+        union {
+            sqlite3_value* m_value = nullptr; // SQLite
+            const char* m_text;               // PostgreSQL: the cell's text; none for a null cell
+        };
+        int m_length = kSqlite; // PostgreSQL: the text's length
+        static constexpr int kSqlite = -1;
     };
 
     bool next();

@@ -848,11 +848,6 @@ constexpr std::pair<const char*, FieldType> kBasketColumns[] = {
 };
 constexpr int kBasketColumnCount = int(std::size(kBasketColumns));
 
-constexpr int basketColumn(std::string_view name)
-{
-    return columnIn(kBasketColumns, name);
-}
-
 // The answer's columns the basket statement reads, in its order; it then reads the line's time
 // and discount rates. The other cells are fixed, the account's, or worked out from these.
 constexpr std::string_view kBasketRead[] = {
@@ -932,75 +927,58 @@ MethodAnswer SepetVer2(const CallContext& call)
                 satirTutarlari(r.real(quantity), r.real(unitPrice), r.real(netUnitPrice), r.real(vat));
             const Discounts d{r.real(discount), r.real(discount + 1), r.real(discount + 2), r.real(discount + 3)};
             const StoredMoment added = storedMoment(r.text(given));
-            for (int c = 0; c < kBasketColumnCount; ++c) {
-                switch (c) {
-                case basketColumn("VERILISTARIHI"):
-                case basketColumn("TARIH"):
+            // Each column's cell, the choice of how made when compiled.
+            const auto cell = [&]<int c>(std::integral_constant<int, c>) {
+                constexpr std::string_view name = kBasketColumns[c].first;
+                if constexpr (name == "VERILISTARIHI" || name == "TARIH") {
                     if (added.day)
                         out.real(*added.day);
                     else
                         out.null();
-                    break;
-                case basketColumn("SAAT"):
+                } else if constexpr (name == "SAAT") {
                     out.text(added.clockText());
-                    break;
-                case basketColumn("SIPARISNO"):
-                case basketColumn("ACIKLAMA"):
+                } else if constexpr (name == "SIPARISNO" || name == "ACIKLAMA") {
                     out.text(QByteArrayView(""));
-                    break;
-                case basketColumn("KUR"):
+                } else if constexpr (name == "KUR") {
                     out.text(QByteArrayView("TL"));
-                    break;
-                case basketColumn("AKTAR"):
-                case basketColumn("TESLIMID"):
-                case basketColumn("KARGOID"):
+                } else if constexpr (name == "AKTAR" || name == "TESLIMID" || name == "KARGOID") {
                     out.integer(0);
-                    break;
-                case basketColumn("KURTL"):
+                } else if constexpr (name == "KURTL") {
                     out.real(1);
-                    break;
-                case basketColumn("CARINO"):
+                } else if constexpr (name == "CARINO") {
                     out.integer(account);
-                    break;
-                case basketColumn("CARIKOD"):
+                } else if constexpr (name == "CARIKOD") {
                     out.text(QByteArrayView(accountCode));
-                    break;
-                case basketColumn("CARIADI"):
+                } else if constexpr (name == "CARIADI") {
                     out.text(QByteArrayView(accountName));
-                    break;
-                case basketColumn("TUTAR"):
+                } else if constexpr (name == "TUTAR") {
                     out.real(money.tutar);
-                    break;
-                case basketColumn("NETTUTAR"):
+                } else if constexpr (name == "NETTUTAR") {
                     out.real(money.net);
-                    break;
-                case basketColumn("INDIRIMTUTAR"):
+                } else if constexpr (name == "INDIRIMTUTAR") {
                     out.real(money.indirim);
-                    break;
-                case basketColumn("VERGITUTARI"):
+                } else if constexpr (name == "VERGITUTARI") {
                     out.real(money.vergi);
-                    break;
-                case basketColumn("INDIRIMYAZI"):
+                } else if constexpr (name == "INDIRIMYAZI") {
                     out.text(discountText(d));
-                    break;
-                case basketColumn("INDIRIMORANI1"):
+                } else if constexpr (name == "INDIRIMORANI1") {
                     out.real(d.ind1);
-                    break;
-                case basketColumn("INDIRIMORANI2"):
+                } else if constexpr (name == "INDIRIMORANI2") {
                     out.real(d.ind2);
-                    break;
-                case basketColumn("INDIRIMORANI3"):
+                } else if constexpr (name == "INDIRIMORANI3") {
                     out.real(d.ind3);
-                    break;
-                case basketColumn("INDIRIMORANI4"):
+                } else if constexpr (name == "INDIRIMORANI4") {
                     out.real(d.ind4);
-                    break;
-                default:
-                    if (kBasketSource[size_t(c)] < 0)
-                        throw std::logic_error("basket column neither read nor written");
-                    copyCell(out, r, kBasketSource[size_t(c)], kBasketColumns[c].second);
+                } else {
+                    static_assert(kBasketSource[c] >= 0, "basket column neither read nor written");
+                    copyCell<kBasketColumns[c].second>(out, r, kBasketSource[c]);
                 }
+            };
+            [&]<int... c>(std::integer_sequence<int, c...>)
+            {
+                (cell(std::integral_constant<int, c>{}), ...);
             }
+            (std::make_integer_sequence<int, kBasketColumnCount>{});
             out.endRow();
         }
         out.finish();

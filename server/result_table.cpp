@@ -254,42 +254,19 @@ Table tableFrom(QSqlQuery& q, const QVector<Column>& columns)
 
 void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType type)
 {
-    const Rows::Cell cell = rows.cell(column);
     switch (type) {
     case FieldType::Text:
-        // Only a NULL (or an empty blob) has no bytes: the engine is asked for the type then only.
-        if (const QByteArrayView text = cell.text(); text.data() || !cell.isNull())
-            out.text(text);
-        else
-            out.null();
-        return;
+        return copyCell<FieldType::Text>(out, rows, column);
     case FieldType::Date:
-        // A NULL has no day either.
-        if (const auto day = storedDay(cell.text()))
-            out.real(*day);
-        else
-            out.null();
-        return;
-    default:
-        break;
-    }
-    if (cell.isNull()) {
-        out.null();
-        return;
-    }
-    switch (type) {
+        return copyCell<FieldType::Date>(out, rows, column);
     case FieldType::Int32:
+        return copyCell<FieldType::Int32>(out, rows, column);
     case FieldType::Int64:
-        out.integer(cell.integer());
-        return;
+        return copyCell<FieldType::Int64>(out, rows, column);
     case FieldType::Double:
-        out.real(cell.real());
-        return;
+        return copyCell<FieldType::Double>(out, rows, column);
     case FieldType::Bool:
-        out.boolean(cell.integer() != 0);
-        return;
-    case FieldType::Text:
-    case FieldType::Date:
+        return copyCell<FieldType::Bool>(out, rows, column);
     case FieldType::Blob:
         break;
     }

@@ -78,6 +78,34 @@ Table tableFrom(QSqlQuery& q, const QVector<Column>& columns);
 // stays null.
 void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType type);
 
+// The same for a type known when compiled, for answers whose columns are.
+template <FieldType type> void copyCell(json::TableWriter& out, const Rows& rows, int column)
+{
+    static_assert(type != FieldType::Blob, "blobs are not written cell by cell");
+    const Rows::Cell cell = rows.cell(column);
+    if constexpr (type == FieldType::Text) {
+        // Only a NULL (or an empty blob) has no bytes: the engine is asked for the type then only.
+        if (const QByteArrayView text = cell.text(); text.data() || !cell.isNull())
+            out.text(text);
+        else
+            out.null();
+    } else if constexpr (type == FieldType::Date) {
+        // A NULL has no day either.
+        if (const auto day = storedDay(cell.text()))
+            out.real(*day);
+        else
+            out.null();
+    } else if (cell.isNull()) {
+        out.null();
+    } else if constexpr (type == FieldType::Int32 || type == FieldType::Int64) {
+        out.integer(cell.integer());
+    } else if constexpr (type == FieldType::Double) {
+        out.real(cell.real());
+    } else {
+        out.boolean(cell.integer() != 0);
+    }
+}
+
 // A result that is one table, written as JSON at once.
 CallAnswer tableAnswer(const Table& table);
 

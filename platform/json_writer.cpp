@@ -398,6 +398,14 @@ char* separated(char* to, std::string_view separator)
     return to;
 }
 
+// The separator before a cell at `to`, where there is room for two bytes: both are copied, the
+// second (a cell's separators are literals, so at worst their terminating zero) to be overwritten.
+char* cellSeparated(char* to, std::string_view separator)
+{
+    std::memcpy(to, separator.data(), 2);
+    return to + separator.size();
+}
+
 // The most a valid UTF-8 text of that kind takes as a JSON string.
 qsizetype quotedSize(QByteArrayView utf8, Utf8 kind)
 {
@@ -559,7 +567,7 @@ constexpr int kMaxSeparatorChars = 2;
 void TableWriter::integer(qint64 value)
 {
     const std::string_view before = nextCell();
-    m_at = formatInteger(separated(room(kMaxSeparatorChars + kMaxIntegerChars), before), value);
+    m_at = formatInteger(cellSeparated(room(kMaxSeparatorChars + kMaxIntegerChars), before), value);
 }
 
 void TableWriter::real(double value)
@@ -569,7 +577,7 @@ void TableWriter::real(double value)
         return;
     }
     const std::string_view before = nextCell();
-    char* to = separated(room(kMaxSeparatorChars + kMaxDoubleChars), before);
+    char* to = cellSeparated(room(kMaxSeparatorChars + kMaxDoubleChars), before);
     if (char* end = formatCents(to, value)) {
         m_at = end;
         return;
@@ -590,7 +598,7 @@ void TableWriter::text(QByteArrayView utf8)
 {
     const std::string_view before = nextCell();
     // Copied as it is while it is checked, most texts being plain; the rest written again.
-    char* to = separated(room(kMaxSeparatorChars + 2 + utf8.size()), before);
+    char* to = cellSeparated(room(kMaxSeparatorChars + 2 + utf8.size()), before);
     *to++ = '"';
     if (utf8.isEmpty()) {
         *to++ = '"';
@@ -610,7 +618,7 @@ void TableWriter::text(QByteArrayView utf8)
         writeUtf8String(out, utf8);
         return;
     }
-    m_at = quoted(separated(room(kMaxSeparatorChars + quotedSize(utf8, kind)), before), utf8, kind);
+    m_at = quoted(cellSeparated(room(kMaxSeparatorChars + quotedSize(utf8, kind)), before), utf8, kind);
 }
 
 void TableWriter::text(QStringView text)
@@ -624,7 +632,7 @@ void TableWriter::text(QStringView text)
         return;
     }
     // Plain ASCII, as clock times and codes are, straight into the room.
-    char* to = separated(room(kMaxSeparatorChars + text.size() + 2), before);
+    char* to = cellSeparated(room(kMaxSeparatorChars + text.size() + 2), before);
     *to++ = '"';
     for (const char16_t c : units)
         *to++ = static_cast<char>(c);

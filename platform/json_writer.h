@@ -71,7 +71,8 @@ public:
     static constexpr int kRealChars = 24;
 
 private:
-    // The separator before the next cell of the row; inline, as every cell asks for it.
+    // The separator before the next cell of the row, a literal of a byte or two; inline, as every
+    // cell asks for it.
     std::string_view nextCell()
     {
         if (m_cell == m_columnCount)

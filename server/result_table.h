@@ -82,27 +82,28 @@ void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType ty
 template <FieldType type> void copyCell(json::TableWriter& out, const Rows& rows, int column)
 {
     static_assert(type != FieldType::Blob, "blobs are not written cell by cell");
-    const Rows::Cell cell = rows.cell(column);
     if constexpr (type == FieldType::Text) {
         // Only a NULL (or an empty blob) has no bytes: the engine is asked for the type then only.
-        if (const QByteArrayView text = cell.text(); text.data() || !cell.isNull())
+        if (const QByteArrayView text = rows.text(column); text.data() || !rows.isNull(column))
             out.text(text);
         else
             out.null();
     } else if constexpr (type == FieldType::Date) {
         // A NULL has no day either.
-        if (const auto day = storedDay(cell.text()))
+        if (const auto day = storedDay(rows.text(column)))
             out.real(*day);
         else
             out.null();
-    } else if (cell.isNull()) {
-        out.null();
-    } else if constexpr (type == FieldType::Int32 || type == FieldType::Int64) {
-        out.integer(cell.integer());
-    } else if constexpr (type == FieldType::Double) {
-        out.real(cell.real());
     } else {
-        out.boolean(cell.integer() != 0);
+        const Rows::Cell cell = rows.cell(column);
+        if (cell.isNull())
+            out.null();
+        else if constexpr (type == FieldType::Int32 || type == FieldType::Int64)
+            out.integer(cell.integer());
+        else if constexpr (type == FieldType::Double)
+            out.real(cell.real());
+        else
+            out.boolean(cell.integer() != 0);
     }
 }
 

@@ -1289,14 +1289,29 @@ double Rows::Cell::real() const
     return m_text ? postgresReal(m_text, m_length) : 0;
 }
 
+namespace {
+
+QByteArrayView sqliteText(sqlite3_value* value)
+{
+    // The pointer first, then its length, as the engine asks.
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QByteArrayView(bytes, sqlite3_value_bytes(value));
+}
+
+} // namespace
+
 QByteArrayView Rows::Cell::text() const
 {
-    if (m_length == kSqlite) {
-        // The pointer first, then its length, as the engine asks.
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(m_value));
-        return QByteArrayView(bytes, sqlite3_value_bytes(m_value));
-    }
+    if (m_length == kSqlite)
+        return sqliteText(m_value);
     return QByteArrayView(m_text, m_length);
+}
+
+QByteArrayView Rows::text(int column) const
+{
+    if (m_result)
+        return cell(column).text();
+    return sqliteText(sqlite3_column_value(m_statement, column));
 }
 
 QString Rows::string(int column) const

@@ -186,8 +186,8 @@ public:
     bool isNull(int column) const { return cell(column).isNull(); }
     qint64 integer(int column) const { return cell(column).integer(); }
     double real(int column) const { return cell(column).real(); }
-    QByteArrayView text(int column) const { return cell(column).text(); }
-    QString string(int column) const; // the text as a QString
+    QByteArrayView text(int column) const; // as cell(column).text(), in one call
+    QString string(int column) const;      // the text as a QString
 
 private:
     friend class Storage;

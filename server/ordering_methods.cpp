@@ -923,8 +923,12 @@ MethodAnswer SepetVer2(const CallContext& call)
         constexpr int netUnitPrice = basketRead("NETBIRIMFIYAT");
         constexpr int vat = basketRead("KDV");
         while (r.next()) {
-            const SatirTutarlari money =
-                satirTutarlari(r.real(quantity), r.real(unitPrice), r.real(netUnitPrice), r.real(vat));
+            // Read once for the amounts and written as they are (the columns are NOT NULL).
+            const double lineQuantity = r.real(quantity);
+            const double lineUnitPrice = r.real(unitPrice);
+            const double lineNetUnitPrice = r.real(netUnitPrice);
+            const double lineVat = r.real(vat);
+            const SatirTutarlari money = satirTutarlari(lineQuantity, lineUnitPrice, lineNetUnitPrice, lineVat);
             const Discounts d{r.real(discount), r.real(discount + 1), r.real(discount + 2), r.real(discount + 3)};
             const StoredMoment added = storedMoment(r.text(given));
             // Each column's cell, the choice of how made when compiled.
@@ -951,6 +955,14 @@ MethodAnswer SepetVer2(const CallContext& call)
                     out.text(QByteArrayView(accountCode));
                 } else if constexpr (name == "CARIADI") {
                     out.text(QByteArrayView(accountName));
+                } else if constexpr (name == "MIKTAR") {
+                    out.real(lineQuantity);
+                } else if constexpr (name == "BIRIMFIYAT") {
+                    out.real(lineUnitPrice);
+                } else if constexpr (name == "NETBIRIMFIYAT") {
+                    out.real(lineNetUnitPrice);
+                } else if constexpr (name == "KDV") {
+                    out.real(lineVat);
                 } else if constexpr (name == "TUTAR") {
                     out.real(money.tutar);
                 } else if constexpr (name == "NETTUTAR") {

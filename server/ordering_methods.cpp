@@ -890,7 +890,9 @@ MethodAnswer SepetVer2(const CallContext& call)
     constexpr int discount = given + 1;
 
     QByteArray written;
-    written.reserve(16384);
+    // The columns and a few dozen lines (~600 bytes each) without growing: the writer asks for
+    // 8 KiB of spare room at a time.
+    written.reserve(32768);
     call.storage().read([&](QSqlDatabase& db) {
         json::TableWriter out(written, head);
         // The account's code and name are the same on every line: read once, not joined to each.

@@ -599,6 +599,9 @@ void TestOrderingMethods::basketLines()
     QCOMPARE(cell(*sepet, 0, "INDIRIMYAZI").toString(), QStringLiteral("10+5"));
     QCOMPARE(cell(*sepet, 0, "VEREN").toString(), QStringLiteral("BAYI"));
     QVERIFY(cell(*sepet, 0, "VERILISTARIHI").toDouble() > 45000);
+    QCOMPARE(cell(*sepet, 0, "CARINO").toInt(), m_accountA);
+    QCOMPARE(cell(*sepet, 0, "CARIKOD").toString(), QStringLiteral("120.01.001"));
+    QCOMPARE(cell(*sepet, 0, "CARIADI").toString(), QStringLiteral("Çınar Oto"));
 
     // The same item again adds to its line.
     QCOMPARE(proxy.SepetEkle2(kopyasi(m_dealerA), m_accountA, m_balata, "", "", 4, 20, 100, 10, verenid, 0, 5, 0, 0),

@@ -865,23 +865,6 @@ constexpr int basketRead(std::string_view name)
     return -1;
 }
 
-// Answer columns that repeat a column the statement reads.
-constexpr std::pair<std::string_view, std::string_view> kBasketRepeats[] = {
-    {"IDNO", "SIRANO"}, {"VERENSIRANO", "VERENIDNO"}, {"STOK_STOKNO", "STOKNO"}};
-
-// The statement's column each answer column is copied from; -1 for the fixed and worked-out ones.
-constexpr auto kBasketSource = [] {
-    std::array<int, kBasketColumnCount> source{};
-    for (int c = 0; c < kBasketColumnCount; ++c) {
-        std::string_view name = kBasketColumns[c].first;
-        for (const auto& [repeat, of] : kBasketRepeats)
-            if (name == repeat)
-                name = of;
-        source[size_t(c)] = basketRead(name);
-    }
-    return source;
-}();
-
 MethodAnswer SepetVer2(const CallContext& call)
 {
     const qint32 account = call.int32(0);
@@ -925,7 +908,11 @@ MethodAnswer SepetVer2(const CallContext& call)
         constexpr int netUnitPrice = basketRead("NETBIRIMFIYAT");
         constexpr int vat = basketRead("KDV");
         while (r.next()) {
-            // Read once for the amounts and written as they are (the columns are NOT NULL).
+            // Read once and written as they are, twice for the numbers the answer repeats (none
+            // can be NULL: the line's key, a NOT NULL column, a COALESCE).
+            const qint64 lineNo = r.integer(basketRead("SIRANO"));
+            const qint64 stockNo = r.integer(basketRead("STOKNO"));
+            const qint64 giverNo = r.integer(basketRead("VERENIDNO"));
             const double lineQuantity = r.real(quantity);
             const double lineUnitPrice = r.real(unitPrice);
             const double lineNetUnitPrice = r.real(netUnitPrice);
@@ -957,6 +944,12 @@ MethodAnswer SepetVer2(const CallContext& call)
                     out.text(QByteArrayView(accountCode));
                 } else if constexpr (name == "CARIADI") {
                     out.text(QByteArrayView(accountName));
+                } else if constexpr (name == "SIRANO" || name == "IDNO") {
+                    out.integer(lineNo);
+                } else if constexpr (name == "STOKNO" || name == "STOK_STOKNO") {
+                    out.integer(stockNo);
+                } else if constexpr (name == "VERENIDNO" || name == "VERENSIRANO") {
+                    out.integer(giverNo);
                 } else if constexpr (name == "MIKTAR") {
                     out.real(lineQuantity);
                 } else if constexpr (name == "BIRIMFIYAT") {
@@ -984,8 +977,9 @@ MethodAnswer SepetVer2(const CallContext& call)
                 } else if constexpr (name == "INDIRIMORANI4") {
                     out.real(d.ind4);
                 } else {
-                    static_assert(kBasketSource[c] >= 0, "basket column neither read nor written");
-                    copyCell<kBasketColumns[c].second>(out, r, kBasketSource[c]);
+                    constexpr int source = basketRead(name);
+                    static_assert(source >= 0, "basket column neither read nor written");
+                    copyCell<kBasketColumns[c].second>(out, r, source);
                 }
             };
             [&]<int... c>(std::integer_sequence<int, c...>)

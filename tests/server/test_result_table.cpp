@@ -51,7 +51,10 @@ void TestResultTable::otherTexts()
 {
     QCOMPARE(storedDay(QStringLiteral("2026-05-04")).toDouble(), dayNumber(QDate(2026, 5, 4)));
     for (const QString& none : {QString(), QStringLiteral("yok"), QStringLiteral("2026-13-01T00:00:00.000Z"),
-                                QStringLiteral("2026-02-30T00:00:00.000Z")}) {
+                                QStringLiteral("2026-02-30T00:00:00.000Z"), QStringLiteral("2023-02-29T00:00:00.000Z"),
+                                QStringLiteral("1900-02-29T12:00:00.000Z"), QStringLiteral("2026-04-31T00:00:00.000Z"),
+                                QStringLiteral("2026-00-10T00:00:00.000Z"), QStringLiteral("2026-01-00T00:00:00.000Z"),
+                                QStringLiteral("0000-01-01T00:00:00.000Z")}) {
         QVERIFY2(storedDay(none).isNull(), qPrintable(none));
         QVERIFY2(storedClock(none).isEmpty(), qPrintable(none));
         QVERIFY2(!storedDay(QByteArrayView(none.toUtf8())), qPrintable(none));
@@ -67,8 +70,8 @@ void TestResultTable::otherTexts()
     QCOMPARE(QString::fromLatin1(moment.clockText()), storedClock(offset));
 }
 
-// Written times read as Qt's own ISO form of the same moment, around day, month, leap-day and
-// era bounds and at random over the years a database may hold.
+// Written times read as Qt's own ISO form of the same moment, and read back as its day number,
+// around day, month, leap-day and era bounds and at random over the years a database may hold.
 void TestResultTable::momentsStoredAsQtWritesThem()
 {
     QVector<qint64> moments{0,
@@ -84,8 +87,12 @@ void TestResultTable::momentsStoredAsQtWritesThem()
     QRandomGenerator random(1213);
     for (int i = 0; i < 20000; ++i)
         moments.append(qint64(random.bounded(8e12)) - 2'000'000'000'000LL);
-    for (const qint64 moment : std::as_const(moments))
-        QCOMPARE(storedTime(moment), QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC).toString(Qt::ISODateWithMs));
+    for (const qint64 moment : std::as_const(moments)) {
+        const QDateTime time = QDateTime::fromMSecsSinceEpoch(moment, Qt::UTC);
+        const QString stored = storedTime(moment);
+        QCOMPARE(stored, time.toString(Qt::ISODateWithMs));
+        QCOMPARE(storedDay(QByteArrayView(stored.toLatin1())), std::optional<double>(dayNumber(time)));
+    }
 }
 
 int main(int argc, char* argv[])

@@ -982,11 +982,11 @@ MethodAnswer SepetVer2(const CallContext& call)
                     copyCell<kBasketColumns[c].second>(out, r, source);
                 }
             };
-            [&]<int... c>(std::integer_sequence<int, c...>)
+            const auto cells = [&]<int... c>(std::integer_sequence<int, c...>)
             {
                 (cell(std::integral_constant<int, c>{}), ...);
-            }
-            (std::make_integer_sequence<int, kBasketColumnCount>{});
+            };
+            cells(std::make_integer_sequence<int, kBasketColumnCount>{});
             out.endRow();
         }
         out.finish();

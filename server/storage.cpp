@@ -42,11 +42,6 @@ QSqlQuery sharedQuery(const QSqlQuery& query)
 
 } // namespace
 
-// The statements prepared on one connection, by SQL text: the driver's queries and the engine's
-// own statements that Rows reads (on PostgreSQL by the name libpq prepared them under). Within a
-// transaction a statement's rows may still be read when the same text runs again, so a statement
-// serves one run per transaction (a second run of its text is prepared anew and not kept); the
-// transaction's end resets them all.
 // A statement's text hashed by its length, start and end: statements run on every call are long,
 // and those alike there are told apart by the comparison that follows.
 struct StatementHash {
@@ -60,6 +55,11 @@ struct StatementHash {
     }
 };
 
+// The statements prepared on one connection, by SQL text: the driver's queries and the engine's
+// own statements that Rows reads (on PostgreSQL by the name libpq prepared them under). Within a
+// transaction a statement's rows may still be read when the same text runs again, so a statement
+// serves one run per transaction (a second run of its text is prepared anew and not kept); the
+// transaction's end resets them all.
 class StatementCache {
 public:
     StatementCache() = default;

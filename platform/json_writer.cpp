@@ -556,6 +556,11 @@ void TableWriter::null()
     raw(nextCell(), "null");
 }
 
+void TableWriter::encoded(std::string_view json)
+{
+    raw(nextCell(), json);
+}
+
 void TableWriter::boolean(bool value)
 {
     raw(nextCell(), value ? std::string_view("true") : std::string_view("false"));

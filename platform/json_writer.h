@@ -59,6 +59,9 @@ public:
     void real(double value);
     void text(QByteArrayView utf8);
     void text(QStringView text);
+    // A cell already in JSON, copied as it is: a constant, or a value encoded once for many rows
+    // (writeUtf8String and the like). The caller answers for it being one JSON value.
+    void encoded(std::string_view json);
     void endRow();
     void finish();
 

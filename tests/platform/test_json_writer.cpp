@@ -213,13 +213,16 @@ void TestJsonWriter::tableWrittenRowByRowAsAWholeTable()
     w.finish();
     QCOMPARE(out, wire::writeTable(table));
 
+    // The same row from the columns written once, with cells encoded before.
     QByteArray again;
+    QByteArray name;
+    json::writeUtf8String(name, QByteArrayView("ş"));
     const json::TableWriter::Head head(table.columns);
     json::TableWriter written(again, head);
-    written.null();
+    written.encoded("null");
     written.real(-2.5);
-    written.text(QStringView(u"ş"));
-    written.boolean(false);
+    written.encoded(std::string_view(name.constData(), size_t(name.size())));
+    written.encoded("false");
     written.endRow();
     written.finish();
     QCOMPARE(again, wire::writeTable(Table{table.columns, {table.rows[1]}}));

@@ -878,7 +878,8 @@ MethodAnswer SepetVer2(const CallContext& call)
     written.reserve(32768);
     call.storage().read([&](QSqlDatabase& db) {
         json::TableWriter out(written, head);
-        // The account's code and name are the same on every line: read once, not joined to each.
+        // The account's code and name are the same on every line: read and encoded once, not
+        // joined to each.
         QByteArray accountCode;
         QByteArray accountName;
         {
@@ -888,8 +889,8 @@ MethodAnswer SepetVer2(const CallContext& call)
                 out.finish(); // no such account, so no lines
                 return;
             }
-            accountCode = c.text(0).toByteArray();
-            accountName = c.text(1).toByteArray();
+            json::writeUtf8String(accountCode, c.text(0));
+            json::writeUtf8String(accountName, c.text(1));
         }
         Rows r = Storage::rows(
             db,
@@ -931,19 +932,19 @@ MethodAnswer SepetVer2(const CallContext& call)
                 } else if constexpr (name == "SAAT") {
                     out.text(added.clockText());
                 } else if constexpr (name == "SIPARISNO" || name == "ACIKLAMA") {
-                    out.text(QByteArrayView(""));
+                    out.encoded(R"("")");
                 } else if constexpr (name == "KUR") {
-                    out.text(QByteArrayView("TL"));
+                    out.encoded(R"("TL")");
                 } else if constexpr (name == "AKTAR" || name == "TESLIMID" || name == "KARGOID") {
-                    out.integer(0);
+                    out.encoded("0");
                 } else if constexpr (name == "KURTL") {
-                    out.real(1);
+                    out.encoded("1");
                 } else if constexpr (name == "CARINO") {
                     out.integer(account);
                 } else if constexpr (name == "CARIKOD") {
-                    out.text(QByteArrayView(accountCode));
+                    out.encoded(std::string_view(accountCode.constData(), size_t(accountCode.size())));
                 } else if constexpr (name == "CARIADI") {
-                    out.text(QByteArrayView(accountName));
+                    out.encoded(std::string_view(accountName.constData(), size_t(accountName.size())));
                 } else if constexpr (name == "SIRANO" || name == "IDNO") {
                     out.integer(lineNo);
                 } else if constexpr (name == "STOKNO" || name == "STOK_STOKNO") {

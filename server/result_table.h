@@ -79,7 +79,8 @@ Table tableFrom(QSqlQuery& q, const QVector<Column>& columns);
 void copyCell(json::TableWriter& out, const Rows& rows, int column, FieldType type);
 
 // The same for a type known when compiled, for answers whose columns are.
-template <FieldType type> void copyCell(json::TableWriter& out, const Rows& rows, int column)
+template <FieldType type>
+[[gnu::always_inline]] inline void copyCell(json::TableWriter& out, const Rows& rows, int column)
 {
     static_assert(type != FieldType::Blob, "blobs are not written cell by cell");
     if constexpr (type == FieldType::Text) {

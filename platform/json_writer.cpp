@@ -556,9 +556,9 @@ void TableWriter::null()
     raw(nextCell(), "null");
 }
 
-void TableWriter::encoded(std::string_view json)
+void TableWriter::encoded(QByteArrayView json)
 {
-    raw(nextCell(), json);
+    raw(nextCell(), std::string_view(json.data(), size_t(json.size())));
 }
 
 void TableWriter::boolean(bool value)

@@ -61,7 +61,7 @@ public:
     void text(QStringView text);
     // A cell already in JSON, copied as it is: a constant, or a value encoded once for many rows
     // (writeUtf8String and the like). The caller answers for it being one JSON value.
-    void encoded(std::string_view json);
+    void encoded(QByteArrayView json);
     void endRow();
     void finish();
 

@@ -942,9 +942,9 @@ MethodAnswer SepetVer2(const CallContext& call)
                 } else if constexpr (name == "CARINO") {
                     out.integer(account);
                 } else if constexpr (name == "CARIKOD") {
-                    out.encoded(std::string_view(accountCode.constData(), size_t(accountCode.size())));
+                    out.encoded(accountCode);
                 } else if constexpr (name == "CARIADI") {
-                    out.encoded(std::string_view(accountName.constData(), size_t(accountName.size())));
+                    out.encoded(accountName);
                 } else if constexpr (name == "SIRANO" || name == "IDNO") {
                     out.integer(lineNo);
                 } else if constexpr (name == "STOKNO" || name == "STOK_STOKNO") {

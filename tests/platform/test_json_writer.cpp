@@ -221,7 +221,7 @@ void TestJsonWriter::tableWrittenRowByRowAsAWholeTable()
     json::TableWriter written(again, head);
     written.encoded("null");
     written.real(-2.5);
-    written.encoded(std::string_view(name.constData(), size_t(name.size())));
+    written.encoded(name);
     written.encoded("false");
     written.endRow();
     written.finish();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/column_table.h"
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
+#include "wire/column_table.h"
 
 #include <QObject>
 

@@ -10,20 +10,20 @@
 //
 // The catalogue is built once in each with the demo generator and reused by later runs.
 
-#include "platform/memory_policy.h"
-#include "platform/record.h"
 #include "platform/server_connection.h"
-#include "platform/wire_codec.h"
 #include "remote/proxim.h"
 #include "rules/arama_kodu.h"
 #include "server/demo_catalogue.h"
 #include "server/demo_data.h"
 #include "server/http_service.h"
+#include "server/memory_policy.h"
 #include "server/method_table.h"
 #include "server/ordering_methods.h"
 #include "server/schema_ordering.h"
 #include "server/session_methods.h"
 #include "server/storage.h"
+#include "wire/record.h"
+#include "wire/wire_codec.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -4,14 +4,15 @@
 // Arguments: clients (2000), seconds per run (10).
 
 #include "bench_dealer.h"
-#include "platform/memory_policy.h"
 #include "platform/server_connection.h"
 #include "server/http_service.h"
+#include "server/memory_policy.h"
 #include "server/method_table.h"
 #include "server/ordering_methods.h"
 #include "server/result_table.h"
 #include "server/session_methods.h"
 #include "server/storage.h"
+#include "wire/protocol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -182,7 +183,7 @@ int main(int argc, char* argv[])
             logInBenchDealer(connection, dealer);
             const QByteArray body = R"({"params":[)" + QByteArray::number(dealer.account) + "]}";
             kRequest = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                       QByteArray(ServerConnection::sessionHeader) + ": " + connection.sessionToken().toLatin1() +
+                       QByteArray(velmora::wire::kSessionHeader) + ": " + connection.sessionToken().toLatin1() +
                        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
                        "\r\n\r\n" + body;
         }

@@ -3,10 +3,10 @@
 // to a handler that answers a fixed record without the storage, on the same HTTP layer.
 
 #include "bench_dealer.h"
-#include "platform/memory_policy.h"
 #include "platform/server_connection.h"
 #include "remote/proxim.h"
 #include "server/http_service.h"
+#include "server/memory_policy.h"
 #include "server/method_table.h"
 #include "server/session_methods.h"
 #include "server/storage.h"

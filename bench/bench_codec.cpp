@@ -2,7 +2,7 @@
 // (bytes straight into typed columns) against an on-demand JSON reader that only visits every
 // value of the same bytes, and against a QJsonDocument parse with the row-wise fill.
 #include "platform/data_set.h"
-#include "platform/wire_codec.h"
+#include "wire/wire_codec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

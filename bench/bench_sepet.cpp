@@ -4,17 +4,18 @@
 // per call of both and their ratio. Arguments: seconds per load (10), connections (50).
 
 #include "bench_dealer.h"
-#include "platform/memory_policy.h"
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
 #include "server/http_service.h"
+#include "server/memory_policy.h"
 #include "server/method_table.h"
 #include "server/ordering_data.h"
 #include "server/ordering_methods.h"
 #include "server/result_table.h"
 #include "server/session_methods.h"
 #include "server/storage.h"
+#include "wire/protocol.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -176,7 +177,7 @@ int main(int argc, char* argv[])
                              "wrk.headers[\"Content-Type\"] = \"application/json\"\n"
                              "wrk.headers[\"%2\"] = \"%3\"\n")
                   .arg(carino)
-                  .arg(QLatin1String(ServerConnection::sessionHeader), token)
+                  .arg(QLatin1String(velmora::wire::kSessionHeader), token)
                   .toUtf8());
     lua.close();
 

@@ -7,7 +7,6 @@
 #include "server_fixture.h"
 
 #include "platform/server_connection.h"
-#include "platform/wire_codec.h"
 #include "records/yontem_katalogu.h"
 #include "server/access_rule.h"
 #include "server/demo_catalogue.h"
@@ -18,6 +17,8 @@
 #include "server/ordering_methods.h"
 #include "server/session_methods.h"
 #include "server/storage.h"
+#include "wire/protocol.h"
+#include "wire/wire_codec.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,7 @@ private:
         const DemoCredentials login = demoCredentials(session.user);
         HttpRequest request;
         request.method = "POST";
-        request.path = "/datasnap/TServerMethods1.OturumAc";
+        request.path = QByteArray(wire::kMethodPathPrefix.data()) + "OturumAc";
         request.remoteAddress = kAddress;
         request.body = wire::encodeRequest({session.computerId, login.name, login.password});
         const HttpReply reply = answer(request);
@@ -232,13 +233,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const UzakYontem& method = catalogue[index];
     HttpRequest request;
     request.method = "POST";
-    request.path = "/datasnap/TServerMethods1." + QByteArray(method.ad);
+    request.path = QByteArray(wire::kMethodPathPrefix.data()) + QByteArray(method.ad);
     request.remoteAddress = kAddress;
     const int sessionChoice = data[1] % 4;
     if (sessionChoice < 2)
-        request.headers.append({QByteArray(ServerConnection::sessionHeader), demo->session(sessionChoice).token});
+        request.headers.append({QByteArray(velmora::wire::kSessionHeader), demo->session(sessionChoice).token});
     else if (sessionChoice == 3)
-        request.headers.append({QByteArray(ServerConnection::sessionHeader), QByteArray("0123456789abcdef")});
+        request.headers.append({QByteArray(velmora::wire::kSessionHeader), QByteArray("0123456789abcdef")});
     request.body = QByteArray(reinterpret_cast<const char*>(data) + 2, static_cast<qsizetype>(size - 2));
 
     const HttpReply reply = demo->answer(request);

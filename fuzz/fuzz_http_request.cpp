@@ -6,11 +6,11 @@
 // empty database without methods, so nothing is written.
 #include "server_fixture.h"
 
-#include "platform/wire_codec.h"
 #include "server/http_request_reader.h"
 #include "server/http_service.h"
 #include "server/method_table.h"
 #include "server/storage.h"
+#include "wire/wire_codec.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/address.hpp>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the table answer decoder. It must either fill a consistent table or
 // throw WireError; a table it accepts must come back the same through its own wire form.
-#include "platform/wire_codec.h"
+#include "wire/wire_codec.h"
 
 #include <QJsonDocument>
 

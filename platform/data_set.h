@@ -1,7 +1,7 @@
 #pragma once
 
-#include "column_table.h"
-#include "table.h"
+#include "wire/column_table.h"
+#include "wire/table.h"
 
 #include <QLocale>
 #include <QObject>

@@ -17,12 +17,4 @@ void returnLargeBlocksToSystem()
 #endif
 }
 
-void keepFreedMemoryForReuse()
-{
-#if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
-}
-
 } // namespace velmora

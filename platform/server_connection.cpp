@@ -98,7 +98,7 @@ std::unique_ptr<ServerConnection> ServerConnection::clone() const
 
 QString ServerConnection::methodPath(const QString& method) const
 {
-    return QStringLiteral("/%1TServerMethods1.%2").arg(m_context, method);
+    return QLatin1Char('/') + m_context + QLatin1String(wire::kMethodClass) + method;
 }
 
 void ServerConnection::requireOpen(const QString& method) const
@@ -122,7 +122,7 @@ std::string ServerConnection::callBody(const QString& method, const QJsonArray& 
     requireOpen(method);
     httplib::Headers headers;
     if (!m_sessionToken.isEmpty())
-        headers.emplace(sessionHeader, m_sessionToken.toStdString());
+        headers.emplace(wire::kSessionHeader, m_sessionToken.toStdString());
     auto res = m_client->Post(methodPath(method).toStdString(), headers, wire::encodeRequest(params).toStdString(),
                               "application/json");
     if (!res)
@@ -177,7 +177,7 @@ std::unique_ptr<RemoteStream> ServerConnection::callStream(const QString& method
             req.body = body;
             req.set_header("Content-Type", "application/json");
             if (!token.empty())
-                req.set_header(sessionHeader, token);
+                req.set_header(wire::kSessionHeader, token);
             req.response_handler = [&](const httplib::Response& response) {
                 std::lock_guard lock(transfer->mutex);
                 transfer->status = response.status;

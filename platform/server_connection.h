@@ -1,6 +1,7 @@
 #pragma once
 
-#include "wire_codec.h"
+#include "wire/protocol.h"
+#include "wire/wire_codec.h"
 
 #include <QIODevice>
 #include <QString>
@@ -51,7 +52,7 @@ public:
     };
 
     ServerConnection();
-    ServerConnection(const QString& host, int port, const QString& context = QStringLiteral("datasnap/"));
+    ServerConnection(const QString& host, int port, const QString& context = defaultContext());
     ~ServerConnection();
     ServerConnection(const ServerConnection&) = delete;
     ServerConnection& operator=(const ServerConnection&) = delete;
@@ -63,8 +64,6 @@ public:
     QString context() const { return m_context; }
     Timeouts timeouts() const { return m_timeouts; }
     void setTimeouts(const Timeouts& timeouts) { m_timeouts = timeouts; }
-    // The HTTP request header that carries the session token.
-    static constexpr const char* sessionHeader = "X-Velmora-Oturum";
     // The session token the login gave; it goes with every call of this connection and of its
     // clones.
     QString sessionToken() const { return m_sessionToken; }
@@ -77,7 +76,7 @@ public:
     // A new, closed connection with the same parameters.
     std::unique_ptr<ServerConnection> clone() const;
 
-    // Calls TServerMethods1.<method>; the connection must be open.
+    // Calls the method at methodPath(method); the connection must be open.
     CallAnswer call(const QString& method, const QJsonArray& params);
     // The same call's answer body as it came, for a caller that decodes it itself.
     std::string callBody(const QString& method, const QJsonArray& params);
@@ -88,11 +87,12 @@ public:
     QString methodPath(const QString& method) const;
 
 private:
+    static QString defaultContext() { return QString::fromLatin1(wire::kDefaultContext); }
     void requireOpen(const QString& method) const;
 
     QString m_host = QStringLiteral("localhost");
     int m_port = 9090;
-    QString m_context = QStringLiteral("datasnap/");
+    QString m_context = defaultContext();
     Timeouts m_timeouts;
     QString m_sessionToken;
     std::unique_ptr<httplib::ClientImpl> m_client;

@@ -15,7 +15,8 @@ enum class SystemSound {
 };
 
 // Everything the program asks of the operating system that a test must not let happen for real,
-// or must be able to script. Defaults do the real thing; tests replace single members.
+// or must be able to script. Defaults do the real thing; tests replace single members. The
+// computer's identity has its own sources (wire/computer_identity.h).
 struct SystemHooks {
     std::function<void(int exitCode)> endProcess;             // immediate termination
     std::function<void(std::chrono::milliseconds)> retryWait; // waits between connection attempts
@@ -24,11 +25,6 @@ struct SystemHooks {
     std::function<QString()> appDataFolder;   // the user's roaming application data
     std::function<QString()> documentsFolder; // empty when unknown
     std::function<QString()> desktopFolder;
-    std::function<QString()> diskSerial;     // raw serial of the first physical disk; may throw
-    std::function<QString()> networkAddress; // raw hardware address of the first real adapter
-    std::function<QString()> computerName;
-    std::function<QString()> userName;
-    std::function<QString()> localIPv4;
 };
 
 SystemHooks& systemHooks();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/record.h"
+#include "wire/record.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "proxim.h"
 
-#include "platform/record.h"
 #include "records/yontem_katalogu.h"
+#include "wire/record.h"
 
 #include <any>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/column_table.h"
 #include "platform/server_connection.h"
-#include "platform/table.h"
 #include "records/kayitlar.h"
 #include "records/mobilstokunit.h"
+#include "wire/column_table.h"
+#include "wire/table.h"
 
 #include <QJsonArray>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "method_table.h"
 #include "storage.h"
 
-#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "records/yontem_katalogu.h"
+#include "wire/wire_codec.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

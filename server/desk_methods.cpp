@@ -6,10 +6,10 @@
 #include "result_table.h"
 #include "storage.h"
 
-#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "rules/day_number.h"
 #include "rules/number_format.h"
+#include "wire/wire_codec.h"
 
 #include <QSqlQuery>
 

@@ -2,9 +2,9 @@
 
 #include "method_table.h"
 
-#include "platform/table.h"
 #include "records/kayitlar.h"
 #include "rules/siparis_kurallari.h"
+#include "wire/table.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -7,8 +7,8 @@
 #include "storage.h"
 #include "worker_pool.h"
 
-#include "platform/server_connection.h"
-#include "platform/wire_codec.h"
+#include "wire/protocol.h"
+#include "wire/wire_codec.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -57,7 +57,7 @@ using tcp = net::ip::tcp;
 namespace {
 
 constexpr const char* kJson = "application/json; charset=utf-8";
-const QByteArray kMethodPrefix = QByteArrayLiteral("/datasnap/TServerMethods1.");
+const QByteArray kMethodPrefix(wire::kMethodPathPrefix.data(), qsizetype(wire::kMethodPathPrefix.size()));
 // A refused body is still read, up to this much, so that the client gets to read the refusal.
 constexpr std::size_t kDrainBytes = 16 * 1024 * 1024;
 
@@ -792,7 +792,7 @@ HttpReply HttpService::callMethod(const HttpRequest& req, const QString& name) c
                 QStringLiteral("TServerMethods1.%1: istek okunamadı: %2").arg(name, e.message()));
         }
         const MethodAnswer answer = m_methods.call(name, params, m_storage, req.remoteAddress,
-                                                   QString::fromUtf8(req.header(ServerConnection::sessionHeader)));
+                                                   QString::fromUtf8(req.header(velmora::wire::kSessionHeader)));
         if (const auto* stream = std::get_if<StreamAnswer>(&answer))
             return HttpReply{200,
                              "application/octet-stream",

@@ -4,9 +4,9 @@
 #include "method_table.h"
 #include "storage.h"
 
-#include "platform/wire_codec.h"
 #include "records/mobilstokunit.h"
 #include "rules/number_format.h"
+#include "wire/wire_codec.h"
 
 #include <QSqlQuery>
 

@@ -9,8 +9,8 @@
 #include "server/session_methods.h"
 #include "server/storage.h"
 
-#include "platform/computer_identity.h"
-#include "platform/memory_policy.h"
+#include "server/memory_policy.h"
+#include "wire/computer_identity.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

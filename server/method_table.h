@@ -2,9 +2,9 @@
 
 #include "access_rule.h"
 
-#include "platform/record.h"
-#include "platform/wire_codec.h"
 #include "records/yontem_katalogu.h"
+#include "wire/record.h"
+#include "wire/wire_codec.h"
 
 #include <QByteArray>
 #include <QHash>

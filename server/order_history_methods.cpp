@@ -5,9 +5,9 @@
 #include "result_table.h"
 #include "storage.h"
 
-#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "rules/siparis_kurallari.h"
+#include "wire/wire_codec.h"
 
 #include <QSqlQuery>
 

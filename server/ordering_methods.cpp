@@ -6,13 +6,13 @@
 #include "schema_ordering.h"
 #include "storage.h"
 
-#include "platform/table.h"
-#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "rules/arama_kodu.h"
 #include "rules/day_number.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"
+#include "wire/table.h"
+#include "wire/wire_codec.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

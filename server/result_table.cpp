@@ -1,7 +1,7 @@
 #include "result_table.h"
 
-#include "platform/wire_codec.h"
 #include "rules/day_number.h"
+#include "wire/wire_codec.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "method_table.h"
 #include "storage.h"
 
-#include "platform/json_writer.h"
-#include "platform/table.h"
+#include "wire/json_writer.h"
+#include "wire/table.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -8,9 +8,9 @@
 #include "e2e/gui_test_tabani.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "platform/wire_codec.h"
 #include "server/schema_history.h"
 #include "server/server_process.h"
+#include "wire/wire_codec.h"
 
 #include <QDir>
 #include <QScopeGuard>

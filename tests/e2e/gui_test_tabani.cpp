@@ -3,6 +3,7 @@
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "session/program_ayarlari.h"
+#include "wire/computer_identity.h"
 
 #include <QAction>
 #include <QDialog>
@@ -31,7 +32,7 @@ GuiTestTabani::GuiTestTabani()
     h.appDataFolder = [yol] { return yol + QStringLiteral("/appdata"); };
     h.documentsFolder = [yol] { return yol + QStringLiteral("/belgeler"); };
     h.desktopFolder = [yol] { return yol + QStringLiteral("/masaustu"); };
-    h.networkAddress = [] { return QString(); };
+    identitySources().networkAddress = [] { return QString(); };
     setMessageHook([this](const MessageRequest& istek) {
         kayit.mesajlar.append(istek);
         return kayit.cevaplar.isEmpty() ? MessageResult::Ok : kayit.cevaplar.takeFirst();
@@ -44,6 +45,7 @@ GuiTestTabani::~GuiTestTabani()
     QApplication::processEvents();
     setMessageHook({});
     systemHooks() = defaultSystemHooks();
+    identitySources() = defaultIdentitySources();
     programAyarlari() = derlenmisAyarlar();
 }
 
@@ -59,7 +61,7 @@ void GuiTestTabani::sunucuyaYonelt(int port)
 
 void GuiTestTabani::bilgisayarKimligi(const QString& id)
 {
-    systemHooks().diskSerial = [id] { return id; };
+    identitySources().diskSerial = [id] { return id; };
 }
 
 ModalSenaryo::ModalSenaryo(QVector<Adim> adimlar, int sureSiniriMs)

@@ -61,7 +61,7 @@ private slots:
                               c = m_cevap;
                               m_sonIstek = req.body;
                               m_sonYol = req.path;
-                              m_sonOturum = req.get_header_value(ServerConnection::sessionHeader);
+                              m_sonOturum = req.get_header_value(velmora::wire::kSessionHeader);
                           }
                           res.status = c.status;
                           for (const auto& [k, v] : c.basliklar)
@@ -291,3 +291,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestBaglanti)
 #include "test_baglanti.moc"
+#include "wire/protocol.h"

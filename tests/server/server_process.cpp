@@ -1,7 +1,7 @@
 #include "server_process.h"
 
 #include "platform/server_connection.h"
-#include "platform/wire_codec.h"
+#include "wire/wire_codec.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

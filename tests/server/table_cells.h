@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/table.h"
+#include "wire/table.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -6,10 +6,10 @@
 #include "server_process.h"
 
 #include "platform/server_connection.h"
-#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "records/mobilstokunit.h"
 #include "records/yontem_katalogu.h"
+#include "wire/wire_codec.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -534,7 +534,7 @@ void TestAccessRule::hostileTextAndLogLines()
     const std::string body = R"({"params":["FREN \ud800 ON",)" + session.toStdString() + "]}";
     const auto res =
         raw.Post("/datasnap/TServerMethods1.StokAraVelmora2",
-                 {{ServerConnection::sessionHeader, c->sessionToken().toStdString()}}, body, "application/json");
+                 {{velmora::wire::kSessionHeader, c->sessionToken().toStdString()}}, body, "application/json");
     QVERIFY(res);
     QCOMPARE(res->status, 400);
     QVERIFY2(res->body.find("SELECT") == std::string::npos, res->body.c_str());
@@ -597,3 +597,4 @@ void TestAccessRule::guessingIsSlowedDown()
 
 QTEST_GUILESS_MAIN(TestAccessRule)
 #include "test_access_rule.moc"
+#include "wire/protocol.h"

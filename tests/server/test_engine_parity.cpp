@@ -5,11 +5,11 @@
 #include "server/table_cells.h"
 #include "server_process.h"
 
-#include "platform/record.h"
 #include "platform/server_connection.h"
-#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
+#include "wire/record.h"
+#include "wire/wire_codec.h"
 
 #include <QJsonDocument>
 #include <QSqlQuery>

@@ -124,9 +124,9 @@ void TestMethodDispatch::streamAnswer()
 
     // On the wire: Content-Length and an ASCII-only outputs header.
     httplib::Client raw("127.0.0.1", m_port);
-    const auto res = raw.Post("/datasnap/TServerMethods1.BelgeIndir",
-                              {{velmora::ServerConnection::sessionHeader, m_token.toStdString()}}, R"({"params":[7]})",
-                              "application/json");
+    const auto res =
+        raw.Post("/datasnap/TServerMethods1.BelgeIndir", {{velmora::wire::kSessionHeader, m_token.toStdString()}},
+                 R"({"params":[7]})", "application/json");
     QVERIFY(res);
     QCOMPARE(res->status, 200);
     QCOMPARE(res->get_header_value("Content-Length"), std::to_string(m_document.size()));
@@ -188,7 +188,7 @@ void TestMethodDispatch::failingHandlers()
     httplib::Client raw("127.0.0.1", m_port);
     httplib::Headers headers;
     if (withSession)
-        headers.emplace(velmora::ServerConnection::sessionHeader, token.toStdString());
+        headers.emplace(velmora::wire::kSessionHeader, token.toStdString());
     const auto res = raw.Post(("/datasnap/TServerMethods1." + method).toStdString(), headers, body.toStdString(),
                               "application/json");
     QVERIFY(res);
@@ -239,3 +239,4 @@ void TestMethodDispatch::statementsKeptBetweenTransactions()
 
 QTEST_GUILESS_MAIN(TestMethodDispatch)
 #include "test_method_dispatch.moc"
+#include "wire/protocol.h"

@@ -7,10 +7,10 @@
 #include "server_process.h"
 
 #include "platform/server_connection.h"
-#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
 #include "rules/arama_kodu.h"
+#include "wire/wire_codec.h"
 
 #include <QImage>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "server/storage.h"
 #include "server_process.h"
 
-#include "platform/computer_identity.h"
-#include "platform/record.h"
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
+#include "wire/computer_identity.h"
+#include "wire/record.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -508,7 +508,7 @@ void TestServerHttp::malformedRequests()
     QFETCH(QString, errorClass);
 
     auto client = rawClient();
-    const httplib::Headers session{{velmora::ServerConnection::sessionHeader, m_token.toStdString()}};
+    const httplib::Headers session{{velmora::wire::kSessionHeader, m_token.toStdString()}};
     const auto res = body.isNull() ? client->Get(path.toStdString(), session)
                                    : client->Post(path.toStdString(), session, body.toStdString(), "application/json");
     QVERIFY2(res, httplib::to_string(res.error()).c_str());
@@ -663,3 +663,4 @@ void TestServerHttp::callsGoOnAfterTheDatabaseDropsTheConnections()
 
 QTEST_GUILESS_MAIN(TestServerHttp)
 #include "test_server_http.moc"
+#include "wire/protocol.h"

@@ -151,8 +151,7 @@ void TestServerLoadConnections::initTestCase()
     velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
     connection.open();
     oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), QStringLiteral("1234"));
-    sessionLine =
-        QByteArray(velmora::ServerConnection::sessionHeader) + ": " + connection.sessionToken().toLatin1() + "\r\n";
+    sessionLine = QByteArray(velmora::wire::kSessionHeader) + ": " + connection.sessionToken().toLatin1() + "\r\n";
     kRequest = "POST /datasnap/TServerMethods1.SepetVer2 HTTP/1.1\r\nHost: 127.0.0.1\r\n" + sessionLine +
                "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(kBody.size()) + "\r\n\r\n" +
                kBody;
@@ -354,3 +353,4 @@ void TestServerLoadConnections::oversizedHeadAndContinue()
 
 QTEST_GUILESS_MAIN(TestServerLoadConnections)
 #include "test_server_load_connections.moc"
+#include "wire/protocol.h"

@@ -8,9 +8,9 @@
 #include "server_process.h"
 
 #include "platform/server_connection.h"
-#include "platform/wire_codec.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
+#include "wire/wire_codec.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/wire_codec.h"
+#include "wire/wire_codec.h"
 
 #include <QJsonDocument>
 #include <QTest>

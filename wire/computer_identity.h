@@ -3,7 +3,27 @@
 #include <QString>
 #include <QStringList>
 
-// Identity of this computer, by which the server knows the installation.
+#include <functional>
+
+// Identity of this computer, by which the server knows the installation: the client sends it with
+// its session record, and the server's demo registers the computer it runs on by it.
+
+namespace velmora {
+
+// Where the identity comes from. Defaults ask the operating system; tests replace single members.
+struct IdentitySources {
+    std::function<QString()> diskSerial;     // raw serial of the first physical disk; may throw
+    std::function<QString()> networkAddress; // raw hardware address of the first real adapter
+    std::function<QString()> computerName;
+    std::function<QString()> userName;
+    std::function<QString()> localIPv4;
+};
+
+IdentitySources& identitySources();
+// The real sources, for restoring a member after a test.
+IdentitySources defaultIdentitySources();
+
+} // namespace velmora
 
 // The disk serial without blanks, else the network adapter address; one of the fixed replaced
 // identifiers maps to the identifier it stands for.

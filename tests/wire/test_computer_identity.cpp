@@ -1,11 +1,10 @@
-#include "platform/computer_identity.h"
-#include "platform/system_hooks.h"
+#include "wire/computer_identity.h"
 
 #include <QTest>
 
 #include <stdexcept>
 
-using velmora::systemHooks;
+using velmora::identitySources;
 
 class TestBilgisayarKimligi : public QObject {
     Q_OBJECT
@@ -20,9 +19,7 @@ private slots:
 
 void TestBilgisayarKimligi::cleanup()
 {
-    const velmora::SystemHooks real = velmora::defaultSystemHooks();
-    systemHooks().diskSerial = real.diskSerial;
-    systemHooks().networkAddress = real.networkAddress;
+    identitySources() = velmora::defaultIdentitySources();
 }
 
 void TestBilgisayarKimligi::bilgisayarIdAl_data()
@@ -56,12 +53,12 @@ void TestBilgisayarKimligi::bilgisayarIdAl()
     QFETCH(bool, serialThrows);
     QFETCH(QString, mac);
     QFETCH(QString, expected);
-    systemHooks().diskSerial = [=]() -> QString {
+    identitySources().diskSerial = [=]() -> QString {
         if (serialThrows)
             throw std::runtime_error("WMI unavailable");
         return serial;
     };
-    systemHooks().networkAddress = [=] { return mac; };
+    identitySources().networkAddress = [=] { return mac; };
     const QString id = BilgisayarIdAl();
     QCOMPARE(id, expected);
     if (expected == QLatin1String("AA-BB-CC-DD-EE-FF"))
@@ -70,13 +67,13 @@ void TestBilgisayarKimligi::bilgisayarIdAl()
 
 void TestBilgisayarKimligi::failingSourcesGiveEmptyTexts()
 {
-    systemHooks().diskSerial = []() -> QString { throw std::runtime_error("WMI unavailable"); };
-    systemHooks().networkAddress = []() -> QString { throw std::runtime_error("no adapter"); };
+    identitySources().diskSerial = []() -> QString { throw std::runtime_error("WMI unavailable"); };
+    identitySources().networkAddress = []() -> QString { throw std::runtime_error("no adapter"); };
     QCOMPARE(DiskSeriNoAl(), QString());
     QCOMPARE(MacAdresiAl(), QString());
     QCOMPARE(BilgisayarIdAl(), QString());
-    systemHooks().diskSerial = nullptr;
-    systemHooks().networkAddress = nullptr;
+    identitySources().diskSerial = nullptr;
+    identitySources().networkAddress = nullptr;
     QCOMPARE(BilgisayarIdAl(), QString());
 }
 
@@ -109,7 +106,7 @@ void TestBilgisayarKimligi::macAdresiBicimle()
     QFETCH(QString, raw);
     QFETCH(QString, expected);
     QCOMPARE(::macAdresiBicimle(raw), expected);
-    systemHooks().networkAddress = [=] { return raw; };
+    identitySources().networkAddress = [=] { return raw; };
     QCOMPARE(MacAdresiAl(), expected);
 }
 

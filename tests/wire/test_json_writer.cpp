@@ -1,5 +1,5 @@
-#include "platform/json_writer.h"
-#include "platform/wire_codec.h"
+#include "wire/json_writer.h"
+#include "wire/wire_codec.h"
 
 #include <QJsonDocument>
 #include <QRandomGenerator>

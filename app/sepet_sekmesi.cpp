@@ -9,6 +9,7 @@
 #include "platform/ui/radio_group.h"
 #include "remote/proxim.h"
 #include "rules/number_format.h"
+#include "rules/siparis_kurallari.h"
 #include "sepet_satirlari.h"
 #include "session/baglantiu.h"
 #include "session/durum_resimleri.h"
@@ -37,11 +38,6 @@ using velmora::MessageResult;
 namespace {
 
 const char kGorunum[] = "cxGridDBTableView1";
-
-QString tutarMetni(double d)
-{
-    return velmora::formatNumber(d, QString::fromLatin1(velmora::kAmountFormat));
-}
 
 void uyar(const QString& metin)
 {

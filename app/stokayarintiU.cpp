@@ -26,11 +26,6 @@ namespace {
 
 constexpr int kEnBuyukMiktar = 10000;
 
-QString tutarMetni(double deger)
-{
-    return velmora::formatNumber(deger, QString::fromLatin1(velmora::kAmountFormat));
-}
-
 QLineEdit* tutarKutusu(const char* ad, QWidget* parent)
 {
     auto* kutu = new QLineEdit(parent);

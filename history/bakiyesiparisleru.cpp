@@ -105,11 +105,6 @@ QVector<GridColumn> bakiyeSutunlari()
 }
 // clang-format on
 
-QString tutarMetni(double d)
-{
-    return velmora::formatNumber(d, QString::fromLatin1(velmora::kAmountFormat));
-}
-
 // Numbers as the quantity dialog shows them: no thousands separators, no fixed decimals.
 QString genelSayi(double d)
 {

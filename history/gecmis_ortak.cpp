@@ -36,11 +36,6 @@ void gecmisIzgarasi(velmora::GridView* grid)
     grid->setIncrementalSearchEnabled(true);
 }
 
-QString tutarMetni(double tutar)
-{
-    return velmora::formatNumber(tutar, QString::fromLatin1(velmora::kAmountFormat));
-}
-
 QLabel* bilgiSatiri(QGridLayout* duzen, int sira, const char* baslik, const char* ad, QWidget* sahip)
 {
     duzen->addWidget(new QLabel(QString::fromUtf8(baslik), sahip), sira, 0, Qt::AlignRight);

@@ -32,9 +32,6 @@ bool tabloYukle(velmora::ServerConnection& bagc, velmora::DataSet& hedef,
 // Read-only, rows and header 40 pixels high, footer on.
 void gecmisIzgarasi(velmora::GridView* grid);
 
-// Amounts as the windows show them: "#,###,##0.00".
-QString tutarMetni(double tutar);
-
 // A caption and value label pair in row `sira` of `duzen`; returns the value label named `ad`.
 QLabel* bilgiSatiri(QGridLayout* duzen, int sira, const char* baslik, const char* ad, QWidget* sahip);
 

@@ -2,9 +2,8 @@
 
 #include "bakiyedegistiru.h"
 #include "fiyatdegistiru.h"
+#include "gecmis_ortak.h"
 #include "platform/tasks.h"
-#include "platform/ui/file_dialogs.h"
-#include "platform/ui/grid_export.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "rules/number_format.h"
@@ -224,30 +223,13 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner, velmora::ServerConnection& 
     tutarSatiri(3, "Vergi:", vergil, "vergil");
     tutarSatiri(4, "Genel Toplam:", geneltoplaml, "geneltoplaml");
 
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    const GecmisCercevesi cerceve = gecmisCercevesi(this, cxGrid2, "Button1", DugmeYeri::Sutunda, {lejant},
+                                                    {{bilgiler, 2}, {sizinGrubu, 2}, {bizimGrubu, 2}, {tutar, 2}});
+    Button1 = cerceve.kapat;
+    Button2 = cerceve.excel;
+    // Embedded in a tab, Enter stays with the grid.
     Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
-    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
-    auto* dugmeler = new QVBoxLayout;
-    dugmeler->addWidget(Button1);
-    dugmeler->addWidget(Button2);
-    dugmeler->addStretch();
-
-    auto* alt = new QHBoxLayout;
-    alt->addWidget(bilgiler, 2);
-    alt->addWidget(sizinGrubu, 2);
-    alt->addWidget(bizimGrubu, 2);
-    alt->addWidget(tutar, 2);
-    alt->addLayout(dugmeler);
-
-    auto* duzen = new QVBoxLayout(this);
-    duzen->addWidget(cxGrid2, 1);
-    duzen->addWidget(lejant);
-    duzen->addLayout(alt);
 }
 
 Tbakiyesiparisler::~Tbakiyesiparisler() = default;
@@ -397,14 +379,6 @@ void Tbakiyesiparisler::cxGrid2Resize()
 {
     const QScreen* ekran = screen();
     cxGrid2->applyWidthRule(ekran ? ekran->geometry().width() : width(), cxGrid2->width());
-}
-
-void Tbakiyesiparisler::Button2Click()
-{
-    const QString ad = velmora::askSaveFileName(this, QStringLiteral("Excel Kaydet"), QStringLiteral("Excel (*.xls)"));
-    if (ad.isEmpty())
-        return;
-    velmora::exportGridToXls(*cxGrid2, ad);
 }
 
 QVariant Tbakiyesiparisler::deger(int satir, const char* alan) const

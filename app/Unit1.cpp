@@ -10,7 +10,6 @@
 #include "platform/ui/gif_view.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/marquee.h"
-#include "remote/proxim.h"
 #include "sekme_resimleri.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
@@ -19,6 +18,7 @@
 #include "session/kullanicikayitu.h"
 #include "session/mailformu.h"
 #include "session/program_ayarlari.h"
+#include "session/uzak_cagri.h"
 #include "stoklistesi_sekmesi.h"
 
 #include <QApplication>
@@ -559,12 +559,14 @@ void TForm1::CikisGonder()
         this,
         [klon, bilgi] {
             try {
-                if (!BaglantiKontrol(*klon, 0))
-                    return;
-                TServerMethods1Client proxy(*klon);
-                auto gonderilen = std::make_unique<TSonucBilgisi>();
-                gonderilen->Kopyala(*bilgi);
-                proxy.CikisGonder(std::move(gonderilen));
+                uzakCagri(
+                    *klon,
+                    [&](TServerMethods1Client& proxy) {
+                        auto gonderilen = std::make_unique<TSonucBilgisi>();
+                        gonderilen->Kopyala(*bilgi);
+                        proxy.CikisGonder(std::move(gonderilen));
+                    },
+                    Acilis::SessizDenetle);
             } catch (...) {
                 // hata: nothing is shown at the end of the program
             }

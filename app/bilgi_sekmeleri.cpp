@@ -12,13 +12,13 @@
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/dosya_kurallari.h"
 #include "rules/ekstre_kurallari.h"
 #include "sekme_resimleri.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
 #include "session/durum_resimleri.h"
+#include "session/uzak_cagri.h"
 
 #include <QApplication>
 #include <QDir>
@@ -235,8 +235,7 @@ OncekiSiparislerSekmesi::OncekiSiparislerSekmesi(SekmeOrtami& ortam, velmora::Bu
                                                  QWidget* parent)
     : YuklenenSekme(
           ortam, "sonceki", parent, "cxGrid3", gifoncekiler,
-          [](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
-              TServerMethods1Client proxy(baglanti);
+          [](TServerMethods1Client& proxy, const TSonucBilgisi& bilgi) {
               return std::move(proxy.OncekiSiparisler(bilgi.CARINO()).sutunlar());
           },
           CagriHatasi::Yakala)
@@ -303,8 +302,7 @@ void OncekiSiparislerSekmesi::T1Click()
 CariEkstreSekmesi::CariEkstreSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifekstre, QWidget* parent)
     : YuklenenSekme(
           ortam, "sccariekstre", parent, "cxGrid5", gifekstre,
-          [](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
-              TServerMethods1Client proxy(baglanti);
+          [](TServerMethods1Client& proxy, const TSonucBilgisi& bilgi) {
               return std::move(proxy.CariEkstreVer(bilgi.CARINO()).sutunlar());
           },
           CagriHatasi::Yakala)
@@ -372,8 +370,7 @@ StokBilgiSekmesi::StokBilgiSekmesi(SekmeOrtami& ortam, Tur tur, velmora::BusyInd
     : YuklenenSekme(
           ortam, tur == Tur::YeniStoklar ? "syeniler" : "skampanyali", parent,
           tur == Tur::YeniStoklar ? "cxGrid6" : "cxkampanyali", gif,
-          [tur](velmora::ServerConnection& baglanti, const TSonucBilgisi& bilgi) {
-              TServerMethods1Client proxy(baglanti);
+          [tur](TServerMethods1Client& proxy, const TSonucBilgisi& bilgi) {
               if (tur == Tur::YeniStoklar)
                   return std::move(proxy.YenilerVer2(bilgi.CARINO()).sutunlar());
               return std::move(proxy.KampanyaliVer2(bilgi.CARINO(), bilgi.MusteriTipi()).sutunlar());
@@ -431,10 +428,7 @@ void StokBilgiSekmesi::genislikleriAyarla()
 DuyurularSekmesi::DuyurularSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifduyuru, QWidget* parent)
     : YuklenenSekme(
           ortam, "sTabSheetduyuru", parent, "cxGridduyuru", gifduyuru,
-          [](velmora::ServerConnection& baglanti, const TSonucBilgisi&) {
-              TServerMethods1Client proxy(baglanti);
-              return std::move(proxy.DuyuruVer().sutunlar());
-          },
+          [](TServerMethods1Client& proxy, const TSonucBilgisi&) { return std::move(proxy.DuyuruVer().sutunlar()); },
           CagriHatasi::Birak)
 {
     m_veri.setObjectName(QStringLiteral("duyurular"));
@@ -501,8 +495,7 @@ QString hataSinifi(const std::exception& e)
 DosyalarSekmesi::DosyalarSekmesi(SekmeOrtami& ortam, velmora::BusyIndicator* gifdosyalar, QWidget* parent)
     : YuklenenSekme(
           ortam, "tabdosya", parent, "cxgriddosyalar", gifdosyalar,
-          [](velmora::ServerConnection& baglanti, const TSonucBilgisi&) {
-              TServerMethods1Client proxy(baglanti);
+          [](TServerMethods1Client& proxy, const TSonucBilgisi&) {
               return std::move(proxy.DosyaListesi2().sutunlar());
           },
           CagriHatasi::Birak)
@@ -579,37 +572,38 @@ void DosyalarSekmesi::BelgeIndir(int sirano)
         if (bu)
             bu->_indirmeyapiliyormu = false;
     });
-    std::unique_ptr<velmora::ServerConnection> klon = m_ortam.bagc.clone();
+    const auto klon = m_ortam.bagc.clone();
     ileriYaz(sirano, 0);
-    klon->open();
-    try {
-        TServerMethods1Client proxy(*klon);
-        qint64 size = 0;
-        QString adi;
-        velmora::RemoteStream* akis = proxy.BelgeIndir(sirano, size, adi);
-        if (size > 0) {
-            QByteArray belge;
-            char blok[1024];
-            while (!akis->atEnd()) {
-                const qint64 okunan = akis->read(blok, sizeof blok);
-                if (okunan <= 0)
-                    throw velmora::RemoteError(velmora::RemoteError::Kind::Transport, akis->errorString());
-                belge.append(blok, static_cast<qsizetype>(okunan));
-                ileriYaz(sirano, indirmeYuzdesi(belge.size(), size));
-                QApplication::processEvents();
-                if (!bu)
+    // A server that cannot be reached goes to the error report; a failed download is reported here.
+    uzakCagri(
+        *klon,
+        [&](TServerMethods1Client& proxy) {
+            try {
+                qint64 size = 0;
+                QString adi;
+                velmora::RemoteStream* akis = proxy.BelgeIndir(sirano, size, adi);
+                if (size <= 0)
                     return;
+                QByteArray belge;
+                char blok[1024];
+                while (!akis->atEnd()) {
+                    const qint64 okunan = akis->read(blok, sizeof blok);
+                    if (okunan <= 0)
+                        throw velmora::RemoteError(velmora::RemoteError::Kind::Transport, akis->errorString());
+                    belge.append(blok, static_cast<qsizetype>(okunan));
+                    ileriYaz(sirano, indirmeYuzdesi(belge.size(), size));
+                    QApplication::processEvents();
+                    if (!bu)
+                        return;
+                }
+                if (belge.size() == size)
+                    kaydetVeAc(adi, belge);
+            } catch (const std::exception& e) {
+                MesajVer(QStringLiteral("Hata: %1: %2").arg(hataSinifi(e), QString::fromUtf8(e.what())),
+                         MessageKind::Error, velmora::MessageButton::OK, 0, velmora::MessageButton::OK);
             }
-            if (belge.size() == size)
-                kaydetVeAc(adi, belge);
-        }
-    } catch (const std::exception& e) {
-        klon->close();
-        MesajVer(QStringLiteral("Hata: %1: %2").arg(hataSinifi(e), QString::fromUtf8(e.what())), MessageKind::Error,
-                 velmora::MessageButton::OK, 0, velmora::MessageButton::OK);
-        return;
-    }
-    klon->close();
+        },
+        Acilis::Dogrudan);
 }
 
 void DosyalarSekmesi::ileriYaz(int sirano, int ileri)

@@ -2,9 +2,9 @@
 
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/number_format.h"
 #include "session/baglantiu.h"
+#include "session/uzak_cagri.h"
 #include "tekrar_siparis_istegi.h"
 
 #include <QEvent>
@@ -145,14 +145,10 @@ void Tayrinti_siparis::Ac(QWidget* owner, velmora::ServerConnection& bagc, const
                     [&](TServerMethods1Client& proxy) { return proxy.SiparisAyrintisi2(bilgi.CARINO(), idno); }))
         return;
     OndalikBicimle(pencere.sepet);
-    if (BaglantiKontrol(bagc, 1)) {
-        {
-            TServerMethods1Client proxy(bagc);
-            if (const TSiparisDipAyrinti* dip = proxy.SiparisAytintisiDip(0, idno))
-                pencere.asagi.Kopyala(*dip);
-        }
-        bagc.close();
-    }
+    uzakCagri(bagc, [&](TServerMethods1Client& proxy) {
+        if (const TSiparisDipAyrinti* dip = proxy.SiparisAytintisiDip(0, idno))
+            pencere.asagi.Kopyala(*dip);
+    });
     pencere.SepetHesapla();
     pencere.Button3->setVisible(tekrarSiparisVar(bilgi.CARINO()));
     pencere.exec();

@@ -5,11 +5,11 @@
 #include "gecmis_ortak.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"
 #include "session/baglantiu.h"
 #include "session/durum_resimleri.h"
+#include "session/uzak_cagri.h"
 #include "tekrar_siparis_istegi.h"
 
 #include <QEvent>
@@ -287,16 +287,10 @@ void Tbakiyesiparisler::acanaGoreAyarla(Acan acan)
 
 void Tbakiyesiparisler::BakiyeAlalim()
 {
-    bagim.open();
     velmora::Table tablo;
-    try {
-        TServerMethods1Client proxy(bagim);
-        tablo = std::move(*proxy.BakiyelerVer2(bilgi.CARINO()));
-    } catch (...) {
-        bagim.close();
-        throw;
-    }
-    bagim.close();
+    uzakCagri(
+        bagim, [&](TServerMethods1Client& proxy) { tablo = std::move(*proxy.BakiyelerVer2(bilgi.CARINO())); },
+        Acilis::Dogrudan);
     bakiyesepet.disableControls();
     bakiyesepet.loadFromTable(tablo);
     OndalikBicimle(bakiyesepet);
@@ -344,16 +338,13 @@ void Tbakiyesiparisler::cxGridDBTableView1FocusedRecordChanged(int satir)
     if (satir < 0)
         return;
     const int idno = deger(satir, "IDNO").toInt();
-    bagim.open();
-    try {
-        TServerMethods1Client proxy(bagim);
-        if (const TSiparisDipAyrinti* dip = proxy.SiparisAytintisiDip(0, idno))
-            asagi.Kopyala(*dip);
-    } catch (...) {
-        bagim.close();
-        throw;
-    }
-    bagim.close();
+    uzakCagri(
+        bagim,
+        [&](TServerMethods1Client& proxy) {
+            if (const TSiparisDipAyrinti* dip = proxy.SiparisAytintisiDip(0, idno))
+                asagi.Kopyala(*dip);
+        },
+        Acilis::Dogrudan);
     dipDoldur();
 }
 
@@ -395,16 +386,8 @@ Tbakiyesiparisler::BakiyeSatiri Tbakiyesiparisler::bakiyeSatiri(int satir) const
 bool Tbakiyesiparisler::degisiklikGonder(
     const std::function<int(TServerMethods1Client&, std::unique_ptr<TSonucBilgisi>)>& cagri)
 {
-    bagim.open();
-    int sonuc = 0;
-    try {
-        TServerMethods1Client proxy(bagim);
-        sonuc = cagri(proxy, kopyasi(bilgi));
-    } catch (...) {
-        bagim.close();
-        throw;
-    }
-    bagim.close();
+    const auto sonuc = uzakCagri(
+        bagim, [&](TServerMethods1Client& proxy) { return cagri(proxy, kopyasi(bilgi)); }, Acilis::Dogrudan);
     if (sonuc != 1)
         return false;
     BakiyeAlalim();

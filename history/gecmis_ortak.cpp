@@ -4,9 +4,8 @@
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_export.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/number_format.h"
-#include "session/baglantiu.h"
+#include "session/uzak_cagri.h"
 
 #include "platform/tasks.h"
 
@@ -21,17 +20,12 @@
 bool tabloYukle(velmora::ServerConnection& bagc, velmora::DataSet& hedef,
                 const std::function<velmora::Table*(TServerMethods1Client&)>& cagri)
 {
-    if (!BaglantiKontrol(bagc, 1))
-        return false;
-    {
-        TServerMethods1Client proxy(bagc);
+    return uzakCagri(bagc, [&](TServerMethods1Client& proxy) {
         velmora::Table* sonuc = cagri(proxy);
         hedef.disableControls();
         hedef.assignData(std::move(*sonuc));
         hedef.enableControls();
-    }
-    bagc.close();
-    return true;
+    });
 }
 
 void gecmisIzgarasi(velmora::GridView* grid)

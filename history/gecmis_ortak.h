@@ -27,9 +27,9 @@ class ServerConnection;
 struct Table;
 } // namespace velmora
 
-// Loads one table by calling pattern A: checks the connection (with the failure message), calls
-// on a fresh proxy, copies the result into `hedef` with its controls disabled, closes the
-// connection. False when the connection could not be made; a failed call throws.
+// Loads one table through uzakCagri (the connection checked, with its failure message) into
+// `hedef` with its controls disabled. False when the connection could not be made; a failed call
+// throws.
 bool tabloYukle(velmora::ServerConnection& bagc, velmora::DataSet& hedef,
                 const std::function<velmora::Table*(TServerMethods1Client&)>& cagri);
 

@@ -4,9 +4,9 @@
 #include "platform/server_connection.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "session/baglantiu.h"
 #include "session/durum_resimleri.h"
+#include "session/uzak_cagri.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -129,16 +129,16 @@ void Ttumsiparisler::Ac(QWidget* owner, const velmora::ServerConnection& bagc, c
 
 void Ttumsiparisler::Getir()
 {
-    bagim->open();
-    {
-        TServerMethods1Client proxy(*bagim);
-        velmora::Table* sonuc = proxy.TumSiparislerVer(bilgi.CARINO(), stokno);
-        bakiyesepet.disableControls();
-        bakiyesepet.assignData(std::move(*sonuc));
-        OndalikBicimle(bakiyesepet);
-        bakiyesepet.enableControls();
-    }
-    bagim->close();
+    uzakCagri(
+        *bagim,
+        [&](TServerMethods1Client& proxy) {
+            velmora::Table* sonuc = proxy.TumSiparislerVer(bilgi.CARINO(), stokno);
+            bakiyesepet.disableControls();
+            bakiyesepet.assignData(std::move(*sonuc));
+            OndalikBicimle(bakiyesepet);
+            bakiyesepet.enableControls();
+        },
+        Acilis::Dogrudan);
     cxGrid1->bestFitAll();
 }
 

@@ -1,9 +1,13 @@
 #include "Unit1.h"
 
-#include "bilgi_sekmeleri.h"
+#include "bakiyeler_sekmesi.h"
+#include "cari_ekstre_sekmesi.h"
 #include "desk/seccariu.h"
+#include "dosyalar_sekmesi.h"
+#include "duyurular_sekmesi.h"
 #include "history/tekrar_siparis_istegi.h"
 #include "kisayollarU.h"
+#include "onceki_siparisler_sekmesi.h"
 #include "platform/system_hooks.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
@@ -19,6 +23,7 @@
 #include "session/mailformu.h"
 #include "session/program_ayarlari.h"
 #include "session/uzak_cagri.h"
+#include "stok_bilgi_sekmesi.h"
 #include "stoklistesi_sekmesi.h"
 
 #include <QApplication>

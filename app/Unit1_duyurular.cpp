@@ -6,7 +6,8 @@
 
 #include "Unit1.h"
 
-#include "bilgi_sekmeleri.h"
+#include "bakiyeler_sekmesi.h"
+#include "duyurular_sekmesi.h"
 #include "platform/tasks.h"
 #include "platform/ui/gif_view.h"
 #include "platform/ui/marquee.h"
@@ -14,6 +15,7 @@
 #include "sekme.h"
 #include "sepet_sekmesi.h"
 #include "session/uzak_cagri.h"
+#include "stok_bilgi_sekmesi.h"
 
 #include <QTabWidget>
 

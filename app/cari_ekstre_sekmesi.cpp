@@ -1,12 +1,12 @@
 #include "cari_ekstre_sekmesi.h"
 
+#include "grid_helpers/veri_yardimcilari.h"
 #include "history/ayrinti_faturau.h"
 #include "history/ayrinti_tahsilatu.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "rules/ekstre_kurallari.h"
-#include "session/veri_yardimcilari.h"
 
 #include <QMenu>
 

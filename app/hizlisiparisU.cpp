@@ -1,5 +1,6 @@
 #include "hizlisiparisU.h"
 
+#include "grid_helpers/durum_resimleri.h"
 #include "platform/server_connection.h"
 #include "platform/sheet_reader.h"
 #include "platform/tasks.h"
@@ -10,7 +11,6 @@
 #include "sekme.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
 #include "session/uzak_cagri.h"
 
 #include <QApplication>

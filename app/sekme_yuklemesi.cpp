@@ -1,5 +1,6 @@
 #include "sekme_yuklemesi.h"
 
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/data_set.h"
 #include "platform/tasks.h"
 #include "session/uzak_cagri.h"

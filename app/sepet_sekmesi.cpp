@@ -1,5 +1,7 @@
 #include "sepet_sekmesi.h"
 
+#include "grid_helpers/durum_resimleri.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "hizlisiparisU.h"
 #include "onaysipU.h"
 #include "platform/tasks.h"
@@ -11,7 +13,6 @@
 #include "rules/siparis_kurallari.h"
 #include "sepet_satirlari.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
 #include "session/uzak_cagri.h"
 #include "stokayarintiU.h"
 #include "stoklistesi_sekmesi.h"

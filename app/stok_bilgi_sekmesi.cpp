@@ -1,5 +1,6 @@
 #include "stok_bilgi_sekmesi.h"
 
+#include "grid_helpers/durum_resimleri.h"
 #include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
@@ -7,7 +8,6 @@
 #include "rules/siparis_kurallari.h"
 #include "sekme_resimleri.h"
 #include "sepet_sekmesi.h"
-#include "session/durum_resimleri.h"
 
 #include <QEvent>
 #include <QScreen>

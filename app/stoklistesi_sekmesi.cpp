@@ -1,5 +1,7 @@
 #include "stoklistesi_sekmesi.h"
 
+#include "grid_helpers/durum_resimleri.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "history/tumsiparislerU.h"
 #include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
@@ -8,7 +10,6 @@
 #include "rules/siparis_kurallari.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
 #include "session/uzak_cagri.h"
 
 #include <QKeyEvent>

@@ -1,5 +1,6 @@
 #include "seccariu.h"
 
+#include "grid_helpers/veri_yardimcilari.h"
 #include "history/bakiyesiparisleru.h"
 #include "platform/server_connection.h"
 #include "platform/system_hooks.h"
@@ -9,7 +10,6 @@
 #include "rules/number_format.h"
 #include "session/baglantiu.h"
 #include "session/uzak_cagri.h"
-#include "session/veri_yardimcilari.h"
 #include "tarihsecu.h"
 
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "ayrinti_siparisu.h"
 
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "rules/number_format.h"

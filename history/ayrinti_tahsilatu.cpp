@@ -1,6 +1,7 @@
 #include "ayrinti_tahsilatu.h"
 
 #include "gecmis_ortak.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"

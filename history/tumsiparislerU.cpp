@@ -1,11 +1,12 @@
 #include "tumsiparislerU.h"
 
 #include "gecmis_ortak.h"
+#include "grid_helpers/durum_resimleri.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/server_connection.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
 #include "session/uzak_cagri.h"
 
 #include <QHBoxLayout>

@@ -6,7 +6,6 @@
 #include "platform/server_connection.h"
 #include "platform/ui/message_dialog.h"
 #include "records/kayitlar.h"
-#include "veri_yardimcilari.h"
 
 #include <QString>
 

@@ -1,24 +1,29 @@
 #include "Unit1.h"
 
-#include "bilgi_sekmeleri.h"
+#include "bakiyeler_sekmesi.h"
+#include "cari_ekstre_sekmesi.h"
 #include "desk/seccariu.h"
+#include "dosyalar_sekmesi.h"
+#include "duyurular_sekmesi.h"
+#include "grid_helpers/durum_resimleri.h"
 #include "history/tekrar_siparis_istegi.h"
 #include "kisayollarU.h"
+#include "onceki_siparisler_sekmesi.h"
 #include "platform/system_hooks.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
 #include "platform/ui/gif_view.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/marquee.h"
-#include "remote/proxim.h"
 #include "sekme_resimleri.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
 #include "session/girisformu.h"
 #include "session/kullanicikayitu.h"
 #include "session/mailformu.h"
 #include "session/program_ayarlari.h"
+#include "session/uzak_cagri.h"
+#include "stok_bilgi_sekmesi.h"
 #include "stoklistesi_sekmesi.h"
 
 #include <QApplication>
@@ -559,12 +564,14 @@ void TForm1::CikisGonder()
         this,
         [klon, bilgi] {
             try {
-                if (!BaglantiKontrol(*klon, 0))
-                    return;
-                TServerMethods1Client proxy(*klon);
-                auto gonderilen = std::make_unique<TSonucBilgisi>();
-                gonderilen->Kopyala(*bilgi);
-                proxy.CikisGonder(std::move(gonderilen));
+                uzakCagri(
+                    *klon,
+                    [&](TServerMethods1Client& proxy) {
+                        auto gonderilen = std::make_unique<TSonucBilgisi>();
+                        gonderilen->Kopyala(*bilgi);
+                        proxy.CikisGonder(std::move(gonderilen));
+                    },
+                    Acilis::SessizDenetle);
             } catch (...) {
                 // hata: nothing is shown at the end of the program
             }

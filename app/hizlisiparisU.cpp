@@ -1,17 +1,17 @@
 #include "hizlisiparisU.h"
 
+#include "grid_helpers/durum_resimleri.h"
 #include "platform/server_connection.h"
 #include "platform/sheet_reader.h"
 #include "platform/tasks.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/arama_kodu.h"
 #include "rules/number_format.h"
 #include "sekme.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
+#include "session/uzak_cagri.h"
 
 #include <QApplication>
 #include <QFile>
@@ -223,13 +223,10 @@ void Thizlisiparis::tekrarSiparis(const QVector<TekrarSatiri>& satirlar)
 
 bool Thizlisiparis::adaylariBul(const QStringList& kodlar, QHash<QString, QVector<Aday>>& bulunan)
 {
-    std::unique_ptr<velmora::ServerConnection> klon = m_ortam.bagc.clone();
-    if (!BaglantiKontrol(*klon, 1))
-        return false;
-    ilerleme->setRange(0, static_cast<int>(kodlar.size()));
-    ilerleme->setValue(0);
-    {
-        TServerMethods1Client proxy(*klon);
+    const auto klon = m_ortam.bagc.clone();
+    return uzakCagri(*klon, [&](TServerMethods1Client& proxy) {
+        ilerleme->setRange(0, static_cast<int>(kodlar.size()));
+        ilerleme->setValue(0);
         for (const QString& anahtar : kodlar) {
             QVector<Aday> adaylar;
             QSet<int> gorulen;
@@ -252,9 +249,7 @@ bool Thizlisiparis::adaylariBul(const QStringList& kodlar, QHash<QString, QVecto
             ilerleme->setValue(ilerleme->value() + 1);
             ciz();
         }
-    }
-    klon->close();
-    return true;
+    });
 }
 
 void Thizlisiparis::OnizleClick()
@@ -445,35 +440,35 @@ void Thizlisiparis::secimIste(int satir)
 
 bool Thizlisiparis::sepetiOku(QHash<int, Sepetteki>& sepettekiler, bool mesaj)
 {
-    std::unique_ptr<velmora::ServerConnection> klon = m_ortam.bagc.clone();
-    if (!BaglantiKontrol(*klon, mesaj ? 1 : 0))
-        return false;
+    const auto klon = m_ortam.bagc.clone();
     try {
-        TServerMethods1Client proxy(*klon);
-        const velmora::Table* t = proxy.SepetVer2(m_ortam.sbilgi.CARINO());
-        auto sutun = [&](const char* alan) { return t->columnIndex(QLatin1String(alan)); };
-        for (const auto& satir : t->rows) {
-            auto deger = [&](const char* alan) { return sutun(alan) < 0 ? QVariant() : satir[sutun(alan)]; };
-            Sepetteki s;
-            s.sirano = deger("SIRANO").toInt();
-            s.miktar = deger("MIKTAR").toDouble();
-            s.barkod = deger("BARKOD").toString();
-            s.stokadi = deger("STOKADI").toString();
-            s.kdv = deger("KDV").toDouble();
-            s.birimFiyat = deger("BIRIMFIYAT").toDouble();
-            s.ind1 = deger("INDIRIMORANI1").toDouble();
-            s.ind2 = deger("INDIRIMORANI2").toDouble();
-            s.ind3 = deger("INDIRIMORANI3").toDouble();
-            s.ind4 = deger("INDIRIMORANI4").toDouble();
-            sepettekiler.insert(deger("STOKNO").toInt(), s);
-        }
+        return uzakCagri(
+            *klon,
+            [&](TServerMethods1Client& proxy) {
+                const velmora::Table* t = proxy.SepetVer2(m_ortam.sbilgi.CARINO());
+                auto sutun = [&](const char* alan) { return t->columnIndex(QLatin1String(alan)); };
+                for (const auto& satir : t->rows) {
+                    auto deger = [&](const char* alan) { return sutun(alan) < 0 ? QVariant() : satir[sutun(alan)]; };
+                    Sepetteki s;
+                    s.sirano = deger("SIRANO").toInt();
+                    s.miktar = deger("MIKTAR").toDouble();
+                    s.barkod = deger("BARKOD").toString();
+                    s.stokadi = deger("STOKADI").toString();
+                    s.kdv = deger("KDV").toDouble();
+                    s.birimFiyat = deger("BIRIMFIYAT").toDouble();
+                    s.ind1 = deger("INDIRIMORANI1").toDouble();
+                    s.ind2 = deger("INDIRIMORANI2").toDouble();
+                    s.ind3 = deger("INDIRIMORANI3").toDouble();
+                    s.ind4 = deger("INDIRIMORANI4").toDouble();
+                    sepettekiler.insert(deger("STOKNO").toInt(), s);
+                }
+            },
+            mesaj ? Acilis::Denetle : Acilis::SessizDenetle);
     } catch (const velmora::RemoteError&) {
         if (mesaj)
             throw;
         return false;
     }
-    klon->close();
-    return true;
 }
 
 void Thizlisiparis::SepeteEkleClick()
@@ -542,32 +537,30 @@ void Thizlisiparis::SepeteEkleClick()
             // An earlier run put it there and lost the answer.
             girdi(g, hedef(g) > g.miktar);
         } else {
-            if (!BaglantiKontrol(m_ortam.bagc, 1))
-                break;
-            int cevap = 0;
+            std::optional<int> cevap;
             try {
-                TServerMethods1Client proxy(m_ortam.bagc);
-                const Aday& a = *m_satirlar[g.satirlar.first()].aday();
-                if (sepette != sepettekiler.cend())
-                    cevap = proxy.SepetGuncelle2(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), 0, sepette->barkod,
-                                                 sepette->stokadi, hedef(g), static_cast<double>(int(sepette->kdv)),
-                                                 sepette->birimFiyat, sepette->ind1, m_ortam.sbilgi.Sirano(),
-                                                 sepette->sirano, sepette->ind2, sepette->ind3, sepette->ind4);
-                else
-                    cevap = proxy.SepetEkle2(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), a.stokno, a.barkod,
-                                             a.adi, g.miktar, static_cast<double>(int(a.kdv)), a.fiyat, a.ind1,
-                                             m_ortam.sbilgi.Sirano(), a.k, a.ind2, a.ind3, a.ind4);
+                cevap = uzakCagri(m_ortam.bagc, [&](TServerMethods1Client& proxy) {
+                    const Aday& a = *m_satirlar[g.satirlar.first()].aday();
+                    if (sepette != sepettekiler.cend())
+                        return proxy.SepetGuncelle2(
+                            kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), 0, sepette->barkod, sepette->stokadi,
+                            hedef(g), static_cast<double>(int(sepette->kdv)), sepette->birimFiyat, sepette->ind1,
+                            m_ortam.sbilgi.Sirano(), sepette->sirano, sepette->ind2, sepette->ind3, sepette->ind4);
+                    return proxy.SepetEkle2(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), a.stokno, a.barkod, a.adi,
+                                            g.miktar, static_cast<double>(int(a.kdv)), a.fiyat, a.ind1,
+                                            m_ortam.sbilgi.Sirano(), a.k, a.ind2, a.ind3, a.ind4);
+                });
             } catch (const velmora::RemoteError& hata) {
                 if (hata.kind() != velmora::RemoteError::Kind::Transport)
                     throw;
-                m_ortam.bagc.close();
                 sonucuYaz(g, Sonuc::Bilinmiyor);
                 koptu = true;
                 ++sira;
                 break;
             }
-            m_ortam.bagc.close();
-            if (cevap == 1)
+            if (!cevap)
+                break;
+            if (*cevap == 1)
                 girdi(g, sepette != sepettekiler.cend());
             else
                 sonucuYaz(g, Sonuc::Reddedildi);

@@ -1,6 +1,6 @@
 #include "sekme_resimleri.h"
 
-#include "session/cizim.h"
+#include "grid_helpers/cizim.h"
 
 #include <QHash>
 #include <QPainter>

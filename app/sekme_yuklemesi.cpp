@@ -1,8 +1,9 @@
 #include "sekme_yuklemesi.h"
 
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/data_set.h"
 #include "platform/tasks.h"
-#include "session/baglantiu.h"
+#include "session/uzak_cagri.h"
 
 SekmeYuklemesi::SekmeYuklemesi(QObject* parent, velmora::DataSet& veri, Yukleyici yukleyici, CagriHatasi cagriHatasi)
     : QObject(parent)
@@ -36,19 +37,21 @@ void SekmeYuklemesi::baslat(const velmora::ServerConnection& bagc, const TSonucB
     velmora::runTask(
         this,
         [sonuc, klon, bilgi, yukleyici = m_yukleyici, yakala = m_cagriHatasi == CagriHatasi::Yakala] {
-            if (!BaglantiKontrol(*klon, 0)) {
-                sonuc->hata = true;
-                return;
-            }
             try {
-                sonuc->tablo = yukleyici(*klon, *bilgi);
+                auto tablo = uzakCagri(
+                    *klon, [&](TServerMethods1Client& proxy) { return yukleyici(proxy, *bilgi); },
+                    Acilis::SessizDenetle);
+                if (!tablo) {
+                    sonuc->hata = true;
+                    return;
+                }
+                sonuc->tablo = std::move(*tablo);
                 sonuc->geldi = true;
             } catch (const std::exception&) {
                 if (!yakala)
                     throw;
                 sonuc->hata = true;
             }
-            klon->close();
         },
         [this, sonuc] {
             if (sonuc->geldi) {

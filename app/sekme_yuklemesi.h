@@ -1,8 +1,9 @@
 #pragma once
 
+#include "wire/column_table.h"
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
-#include "wire/column_table.h"
+#include "remote/proxim.h"
 
 #include <QObject>
 
@@ -20,8 +21,8 @@ class DataSet;
 class SekmeYuklemesi : public QObject {
     Q_OBJECT
 public:
-    // The tab's remote call, run off the user-interface thread on an open clone.
-    using Yukleyici = std::function<velmora::ColumnTable(velmora::ServerConnection&, const TSonucBilgisi&)>;
+    // The tab's remote call, run off the user-interface thread through a proxy on an open clone.
+    using Yukleyici = std::function<velmora::ColumnTable(TServerMethods1Client&, const TSonucBilgisi&)>;
 
     // How a failure of the remote call ends the load: `Yakala` turns it into the connection
     // message, like a connection that cannot be opened; with `Birak` the grid comes back without

@@ -1,5 +1,7 @@
 #include "sepet_sekmesi.h"
 
+#include "grid_helpers/durum_resimleri.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "hizlisiparisU.h"
 #include "onaysipU.h"
 #include "platform/tasks.h"
@@ -7,11 +9,11 @@
 #include "platform/ui/grid_export.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/radio_group.h"
-#include "remote/proxim.h"
 #include "rules/number_format.h"
+#include "rules/siparis_kurallari.h"
 #include "sepet_satirlari.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
+#include "session/uzak_cagri.h"
 #include "stokayarintiU.h"
 #include "stoklistesi_sekmesi.h"
 
@@ -37,11 +39,6 @@ using velmora::MessageResult;
 namespace {
 
 const char kGorunum[] = "cxGridDBTableView1";
-
-QString tutarMetni(double d)
-{
-    return velmora::formatNumber(d, QString::fromLatin1(velmora::kAmountFormat));
-}
 
 void uyar(const QString& metin)
 {
@@ -397,18 +394,16 @@ void SepetSekmesi::tekrarSiparisAc(const QVector<TekrarSatiri>& satirlar)
 
 void SepetSekmesi::SepetiYenile()
 {
-    std::unique_ptr<velmora::ServerConnection> klon = m_ortam.bagc.clone();
-    if (!BaglantiKontrol(*klon, 1))
-        return;
-    {
-        TServerMethods1Client proxy(*klon);
+    const auto klon = m_ortam.bagc.clone();
+    const bool geldi = uzakCagri(*klon, [&](TServerMethods1Client& proxy) {
         velmora::Table* paket = proxy.SepetVer2(m_ortam.sbilgi.CARINO());
         sepet.disableControls();
         sepet.assignData(std::move(*paket));
         OndalikBicimle(sepet);
         sepet.enableControls();
-    }
-    klon->close();
+    });
+    if (!geldi)
+        return;
     m_ortam.sekmeBasligi(this, QStringLiteral("%1=Sepet").arg(sepet.recordCount()));
     _sepettevar = sepet.recordCount() > 0;
     ToplamlariHesapla();
@@ -426,52 +421,36 @@ void SepetSekmesi::ToplamlariHesapla()
 
 void SepetSekmesi::SatirEkle(const velmora::DataSet& kaynak, double miktar)
 {
-    if (!BaglantiKontrol(m_ortam.bagc, 1))
-        return;
     auto deger = [&](const char* alan) { return kaynak.value(QLatin1String(alan)); };
-    int sonuc = 0;
-    {
-        TServerMethods1Client proxy(m_ortam.bagc);
-        sonuc = proxy.SepetEkle2(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), deger("STOK_STOKNO").toInt(),
-                                 deger("BARKOD").toString(), deger("ADI").toString(), miktar,
-                                 static_cast<double>(deger("KDV").toInt()), deger("FIYAT").toDouble(),
-                                 deger("IND1").toDouble(), m_ortam.sbilgi.Sirano(), deger("K").toInt(),
-                                 deger("IND2").toDouble(), deger("IND3").toDouble(), deger("IND4").toDouble());
-    }
-    m_ortam.bagc.close();
+    const auto sonuc = uzakCagri(m_ortam.bagc, [&](TServerMethods1Client& proxy) {
+        return proxy.SepetEkle2(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), deger("STOK_STOKNO").toInt(),
+                                deger("BARKOD").toString(), deger("ADI").toString(), miktar,
+                                static_cast<double>(deger("KDV").toInt()), deger("FIYAT").toDouble(),
+                                deger("IND1").toDouble(), m_ortam.sbilgi.Sirano(), deger("K").toInt(),
+                                deger("IND2").toDouble(), deger("IND3").toDouble(), deger("IND4").toDouble());
+    });
     if (sonuc == 1)
         SepetiYenile();
 }
 
 void SepetSekmesi::SatirGuncelle(int sirano, double miktar, double fiyat)
 {
-    if (!BaglantiKontrol(m_ortam.bagc, 1))
-        return;
     auto deger = [&](const char* alan) { return sepet.value(QLatin1String(alan)); };
-    int sonuc = 0;
-    {
-        TServerMethods1Client proxy(m_ortam.bagc);
-        sonuc = proxy.SepetGuncelle2(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), 0, deger("BARKOD").toString(),
-                                     deger("STOKADI").toString(), miktar, static_cast<double>(deger("KDV").toInt()),
-                                     fiyat, deger("INDIRIMORANI1").toDouble(), m_ortam.sbilgi.Sirano(), sirano,
-                                     deger("INDIRIMORANI2").toDouble(), deger("INDIRIMORANI3").toDouble(),
-                                     deger("INDIRIMORANI4").toDouble());
-    }
-    m_ortam.bagc.close();
+    const auto sonuc = uzakCagri(m_ortam.bagc, [&](TServerMethods1Client& proxy) {
+        return proxy.SepetGuncelle2(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), 0, deger("BARKOD").toString(),
+                                    deger("STOKADI").toString(), miktar, static_cast<double>(deger("KDV").toInt()),
+                                    fiyat, deger("INDIRIMORANI1").toDouble(), m_ortam.sbilgi.Sirano(), sirano,
+                                    deger("INDIRIMORANI2").toDouble(), deger("INDIRIMORANI3").toDouble(),
+                                    deger("INDIRIMORANI4").toDouble());
+    });
     if (sonuc == 1)
         SepetiYenile();
 }
 
 void SepetSekmesi::SecimGonder(int sirano, int secim)
 {
-    std::unique_ptr<velmora::ServerConnection> klon = m_ortam.bagc.clone();
-    if (!BaglantiKontrol(*klon, 1))
-        return;
-    {
-        TServerMethods1Client proxy(*klon);
-        proxy.SepetSecimGuncelle(sirano, secim);
-    }
-    klon->close();
+    const auto klon = m_ortam.bagc.clone();
+    uzakCagri(*klon, [&](TServerMethods1Client& proxy) { proxy.SepetSecimGuncelle(sirano, secim); });
 }
 
 void SepetSekmesi::Deitir1Click()
@@ -536,15 +515,13 @@ void SepetSekmesi::SatrSil1Click()
     sepet.locate(QStringLiteral("SIRANO"), sirano);
     if (!onayla(QStringLiteral("Satırı silmek istiyor musunuz ")))
         return;
-    if (!BaglantiKontrol(m_ortam.bagc, 1))
-        return;
-    {
-        TServerMethods1Client proxy(m_ortam.bagc);
+    const bool silindi = uzakCagri(m_ortam.bagc, [&](TServerMethods1Client& proxy) {
         proxy.SepetSatirSil(kopyasi(m_ortam.sbilgi), sirano,
                             sepet.value(QStringLiteral("BARKOD")).toString() + QLatin1Char('-') +
                                 sepet.value(QStringLiteral("STOKADI")).toString());
-    }
-    m_ortam.bagc.close();
+    });
+    if (!silindi)
+        return;
     SepetiYenile();
     bildir(QStringLiteral("Satır silindi !"));
     m_ortam.odakla(cxGrid2);
@@ -556,14 +533,9 @@ void SepetSekmesi::HepsiniSil1Click()
         return;
     if (!onayla(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz ")))
         return;
-    if (!BaglantiKontrol(m_ortam.bagc, 1))
+    if (!uzakCagri(m_ortam.bagc, [&](TServerMethods1Client& proxy) { proxy.SepetHepsiniSil(kopyasi(m_ortam.sbilgi)); }))
         return;
-    {
-        TServerMethods1Client proxy(m_ortam.bagc);
-        proxy.SepetHepsiniSil(kopyasi(m_ortam.sbilgi));
-    }
     bildir(QStringLiteral("Sepet Silindi !"));
-    m_ortam.bagc.close();
     SepetiYenile();
 }
 
@@ -585,26 +557,20 @@ void SepetSekmesi::cxGrid2Resize()
 
 void SepetSekmesi::TeslimKargoYukle()
 {
-    std::unique_ptr<velmora::ServerConnection> klon = m_ortam.bagc.clone();
-    if (!BaglantiKontrol(*klon, 1))
-        return;
-    {
-        TServerMethods1Client proxy(*klon);
+    const auto klon = m_ortam.bagc.clone();
+    uzakCagri(*klon, [&](TServerMethods1Client& proxy) {
         const velmora::Table* teslimler = proxy.TeslimVer();
         teslimbox->clear();
         for (const auto& satir : teslimler->rows)
             teslimbox->addItem(satir.value(1).toString(), satir.value(0).toInt());
         teslimbox->setItemIndex(std::min(1, teslimbox->count() - 1));
-    }
-    {
-        TServerMethods1Client proxy(*klon);
+
         const velmora::Table* turler = proxy.KargoVer();
         boxkargo->clear();
         for (const auto& satir : turler->rows)
             boxkargo->addItem(satir.value(1).toString(), satir.value(0).toInt());
         boxkargo->setItemIndex(-1);
-    }
-    klon->close();
+    });
 }
 
 void SepetSekmesi::boxkargoClick()
@@ -616,13 +582,9 @@ void SepetSekmesi::boxkargoClick()
 
 void SepetSekmesi::KargoFirmalariYukle(int kargoTuru)
 {
-    if (!BaglantiKontrol(m_ortam.bagc, 1))
+    if (!uzakCagri(m_ortam.bagc,
+                   [&](TServerMethods1Client& proxy) { kargo.loadFromTable(*proxy.KargolarVer(kargoTuru)); }))
         return;
-    {
-        TServerMethods1Client proxy(m_ortam.bagc);
-        kargo.loadFromTable(*proxy.KargolarVer(kargoTuru));
-    }
-    m_ortam.bagc.close();
     const QSignalBlocker sessiz(kargocombo);
     kargocombo->clear();
     kargocombo->addItem(QStringLiteral(" "));
@@ -689,14 +651,9 @@ void SepetSekmesi::Button1Click()
 
 bool SepetSekmesi::SiparisiGonder(int teslim, int kargoTuru, int kargoFirmasi)
 {
-    if (!BaglantiKontrol(m_ortam.bagc, 1))
-        return false;
-    bool sonuc = false;
-    {
-        TServerMethods1Client proxy(m_ortam.bagc);
-        sonuc = proxy.SiparisKaydet(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), teslim, kargoTuru,
-                                    aciklamagir->toPlainText(), m_ortam.sbilgi.Sirano(), kargoFirmasi);
-    }
-    m_ortam.bagc.close();
-    return sonuc;
+    const auto kaydedildi = uzakCagri(m_ortam.bagc, [&](TServerMethods1Client& proxy) {
+        return proxy.SiparisKaydet(kopyasi(m_ortam.sbilgi), m_ortam.sbilgi.CARINO(), teslim, kargoTuru,
+                                   aciklamagir->toPlainText(), m_ortam.sbilgi.Sirano(), kargoFirmasi);
+    });
+    return kaydedildi.value_or(false);
 }

@@ -3,10 +3,10 @@
 #include "platform/data_set.h"
 #include "platform/tasks.h"
 #include "platform/ui/message_dialog.h"
-#include "remote/proxim.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"
 #include "session/baglantiu.h"
+#include "session/uzak_cagri.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,11 +25,6 @@ using velmora::IkiHaneYuvarla;
 namespace {
 
 constexpr int kEnBuyukMiktar = 10000;
-
-QString tutarMetni(double deger)
-{
-    return velmora::formatNumber(deger, QString::fromLatin1(velmora::kAmountFormat));
-}
 
 QLineEdit* tutarKutusu(const char* ad, QWidget* parent)
 {
@@ -278,32 +273,30 @@ void Tstokayarinti::mevcutSatir(const velmora::DataSet& sepet, int koliAdet)
 
 void Tstokayarinti::ResimYukle(velmora::ServerConnection& bagc, int stokno)
 {
-    if (!BaglantiKontrol(bagc, 1))
-        return;
     try {
-        TServerMethods1Client proxy(bagc);
-        qint64 boy = 0;
-        velmora::RemoteStream* akis = proxy.ResimVer5(stokno, boy);
-        if (boy > 0) {
-            // Read what arrives; a transfer that breaks off leaves fewer bytes than announced.
-            QByteArray baytlar;
-            char blok[1024];
-            qint64 okunan = 0;
-            while (!akis->atEnd() && (okunan = akis->read(blok, sizeof blok)) > 0)
-                baytlar.append(blok, static_cast<qsizetype>(okunan));
-            if (baytlar.size() == boy) {
-                QPixmap resim;
-                if (!resim.loadFromData(baytlar, "JPG"))
-                    throw std::runtime_error("EInvalidGraphic: JPEG resmi okunamadı");
-                Image1->setPixmap(resim.scaled(Image1->width(), std::max(Image1->minimumHeight(), Image1->height()),
-                                               Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        uzakCagri(bagc, [&](TServerMethods1Client& proxy) {
+            qint64 boy = 0;
+            velmora::RemoteStream* akis = proxy.ResimVer5(stokno, boy);
+            if (boy > 0) {
+                // Read what arrives; a transfer that breaks off leaves fewer bytes than announced.
+                QByteArray baytlar;
+                char blok[1024];
+                qint64 okunan = 0;
+                while (!akis->atEnd() && (okunan = akis->read(blok, sizeof blok)) > 0)
+                    baytlar.append(blok, static_cast<qsizetype>(okunan));
+                if (baytlar.size() == boy) {
+                    QPixmap resim;
+                    if (!resim.loadFromData(baytlar, "JPG"))
+                        throw std::runtime_error("EInvalidGraphic: JPEG resmi okunamadı");
+                    Image1->setPixmap(resim.scaled(Image1->width(), std::max(Image1->minimumHeight(), Image1->height()),
+                                                   Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                }
             }
-        }
+        });
     } catch (const std::exception& e) {
         velmora::showMessage({QString::fromUtf8(e.what()), velmora::MessageKind::Error, velmora::MessageButton::OK,
                               velmora::MessageButton::OK, velmora::MessageSource::StandardBox});
     }
-    bagc.close();
 }
 
 void Tstokayarinti::showEvent(QShowEvent* event)

@@ -1,15 +1,16 @@
 #include "stoklistesi_sekmesi.h"
 
+#include "grid_helpers/durum_resimleri.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "history/tumsiparislerU.h"
 #include "kullanici_tipi_sutunlari.h"
 #include "platform/tasks.h"
 #include "platform/ui/busy_indicator.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/siparis_kurallari.h"
 #include "sepet_sekmesi.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
+#include "session/uzak_cagri.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -246,20 +247,22 @@ void StokListesiSekmesi::AramaBaslat()
 bool StokListesiSekmesi::StokAramaYap(const velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi,
                                       const QString& metin, velmora::ColumnTable& sonuc)
 {
-    std::unique_ptr<velmora::ServerConnection> klon = bagc.clone();
-    if (!BaglantiKontrol(*klon, 0))
-        return false;
+    const auto klon = bagc.clone();
     try {
-        TServerMethods1Client proxy(*klon);
-        velmora::ColumnTable& paket = proxy.StokAraVelmora2(metin, kopyasi(bilgi)).sutunlar();
-        if (paket.columnIndex(QStringLiteral("IND1")) < 0)
-            return false;
-        sonuc = std::move(paket);
+        const auto bulundu = uzakCagri(
+            *klon,
+            [&](TServerMethods1Client& proxy) {
+                velmora::ColumnTable& paket = proxy.StokAraVelmora2(metin, kopyasi(bilgi)).sutunlar();
+                if (paket.columnIndex(QStringLiteral("IND1")) < 0)
+                    return false;
+                sonuc = std::move(paket);
+                return true;
+            },
+            Acilis::SessizDenetle);
+        return bulundu.value_or(false);
     } catch (const std::exception&) {
         return false;
     }
-    klon->close();
-    return true;
 }
 
 void StokListesiSekmesi::Temizle()

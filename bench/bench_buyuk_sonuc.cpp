@@ -8,6 +8,7 @@
 
 #include "app/stoklistesi_sekmesi.h"
 #include "bench_dealer.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/data_set.h"
 #include "platform/memory_policy.h"
 #include "platform/ui/grid_view.h"

@@ -1,15 +1,15 @@
 #include "seccariu.h"
 
+#include "grid_helpers/veri_yardimcilari.h"
 #include "history/bakiyesiparisleru.h"
 #include "platform/server_connection.h"
 #include "platform/system_hooks.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/day_number.h"
 #include "rules/number_format.h"
 #include "session/baglantiu.h"
-#include "session/veri_yardimcilari.h"
+#include "session/uzak_cagri.h"
 #include "tarihsecu.h"
 
 #include <QDir>
@@ -403,19 +403,16 @@ bool Tseccari::eventFilter(QObject* watched, QEvent* event)
 
 void Tseccari::listeyiDoldur(const std::function<velmora::Table*(TServerMethods1Client&)>& cagri)
 {
-    bag.open();
-    try {
-        TServerMethods1Client proxy(bag);
-        velmora::Table* sonuc = cagri(proxy);
-        CARILER.disableControls();
-        CARILER.loadFromTable(*sonuc);
-        OndalikBicimle(CARILER);
-        CARILER.enableControls();
-    } catch (...) {
-        bag.close();
-        throw;
-    }
-    bag.close();
+    uzakCagri(
+        bag,
+        [&](TServerMethods1Client& proxy) {
+            velmora::Table* sonuc = cagri(proxy);
+            CARILER.disableControls();
+            CARILER.loadFromTable(*sonuc);
+            OndalikBicimle(CARILER);
+            CARILER.enableControls();
+        },
+        Acilis::Dogrudan);
     cxGrid1->bestFitAll();
     // The first row may have been the focused one before: the details are filled either way.
     if (cxGrid1->rowCount() > 0)
@@ -444,37 +441,24 @@ void Tseccari::DurumListele(int kod)
 
 void Tseccari::SepetSayisiYaz()
 {
-    auto kopya = kopyasi(bilgim);
-    bag.open();
-    int sayi = 0;
-    try {
-        TServerMethods1Client proxy(bag);
-        sayi = proxy.SepetSayisi(std::move(kopya));
-    } catch (...) {
-        bag.close();
-        throw;
-    }
-    bag.close();
-    sepettus->setText(sepetSayisiMetni(sayi));
+    const auto sayi = uzakCagri(
+        bag, [&](TServerMethods1Client& proxy) { return proxy.SepetSayisi(kopyasi(bilgim)); }, Acilis::Dogrudan);
+    sepettus->setText(sepetSayisiMetni(sayi.value_or(0)));
 }
 
 void Tseccari::TusSonuclari()
 {
-    auto kopya = kopyasi(bilgim);
     TTusSonuclari sonuclar;
     bool geldi = false;
-    bag.open();
-    try {
-        TServerMethods1Client proxy(bag);
-        if (const TTusSonuclari* cevap = proxy.TusSonuclariVer(std::move(kopya))) {
-            sonuclar.Kopyala(*cevap);
-            geldi = true;
-        }
-    } catch (...) {
-        bag.close();
-        throw;
-    }
-    bag.close();
+    uzakCagri(
+        bag,
+        [&](TServerMethods1Client& proxy) {
+            if (const TTusSonuclari* cevap = proxy.TusSonuclariVer(kopyasi(bilgim))) {
+                sonuclar.Kopyala(*cevap);
+                geldi = true;
+            }
+        },
+        Acilis::Dogrudan);
     // Without an answer the buttons keep what they show.
     if (!geldi)
         return;
@@ -590,19 +574,23 @@ void Tseccari::RaporIndir(qint32 raporno, qint32 carino, const QDate& tarih1, co
     QByteArray rapor;
     qint64 boyut = 0;
     QString hata;
-    bag.open();
-    try {
-        TServerMethods1Client proxy(bag);
-        velmora::RemoteStream* akis = proxy.RaporGetir(raporno, raporno, bilgim.Sirano(), carino, saticiadi,
-                                                       velmora::dayNumber(tarih1), velmora::dayNumber(tarih2), boyut);
-        char blok[1024];
-        qint64 okunan = 0;
-        while (!akis->atEnd() && (okunan = akis->read(blok, sizeof blok)) > 0)
-            rapor.append(blok, static_cast<qsizetype>(okunan));
-    } catch (const std::exception& e) {
-        hata = QString::fromUtf8(e.what());
-    }
-    bag.close();
+    // A server that cannot be reached goes to the error report; a failed transfer is shown below.
+    uzakCagri(
+        bag,
+        [&](TServerMethods1Client& proxy) {
+            try {
+                velmora::RemoteStream* akis =
+                    proxy.RaporGetir(raporno, raporno, bilgim.Sirano(), carino, saticiadi, velmora::dayNumber(tarih1),
+                                     velmora::dayNumber(tarih2), boyut);
+                char blok[1024];
+                qint64 okunan = 0;
+                while (!akis->atEnd() && (okunan = akis->read(blok, sizeof blok)) > 0)
+                    rapor.append(blok, static_cast<qsizetype>(okunan));
+            } catch (const std::exception& e) {
+                hata = QString::fromUtf8(e.what());
+            }
+        },
+        Acilis::Dogrudan);
     if (hata.isEmpty() && boyut == 0)
         hata = QStringLiteral("Sunucu boş bir rapor gönderdi.");
     else if (hata.isEmpty() && rapor.size() != boyut)

@@ -1,5 +1,6 @@
 #include "ayrinti_faturau.h"
 
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
@@ -118,25 +119,11 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)
     _evrakno = bilgiSatiri(bilgiDuzen, 3, "Evrak No:", "_evrakno", bilgiler);
     _vadegun = bilgiSatiri(bilgiDuzen, 4, "Vade (Gün):", "_vadegun", bilgiler);
 
-    Kapat = new QPushButton(QStringLiteral("Kapat"), this);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Kapat, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button2, &QPushButton::clicked, this, [this] { velmora::guarded([this] { Button2Click(); }); });
-    auto* dugmeler = new QVBoxLayout;
-    dugmeler->addWidget(Kapat);
-    dugmeler->addWidget(Button2);
-    dugmeler->addStretch();
-
-    auto* altSira = new QHBoxLayout;
-    altSira->addWidget(bilgiler);
-    altSira->addStretch(1);
-    altSira->addWidget(toplamGrubu(this, QString(), m_toplamlar));
-    altSira->addLayout(dugmeler);
-    auto* duzen = new QVBoxLayout(this);
-    duzen->addWidget(cxGrid2, 1);
-    duzen->addLayout(altSira);
+    QGroupBox* toplamlar = toplamGrubu(this, QString(), m_toplamlar);
+    const GecmisCercevesi cerceve =
+        gecmisCercevesi(this, cxGrid2, "Kapat", DugmeYeri::Sutunda, {}, {{bilgiler}, {nullptr, 1}, {toplamlar}});
+    Kapat = cerceve.kapat;
+    Button2 = cerceve.excel;
 }
 
 void Tayrinti_fatura::Ac(QWidget* owner, velmora::ServerConnection& bagc, int carino, int idno)
@@ -179,9 +166,4 @@ void Tayrinti_fatura::EnIyile()
     if (const QScreen* ekran = screen())
         resize(ekran->geometry().width() - 80, ekran->geometry().height() - 150);
     OndalikBicimle(fatura);
-}
-
-void Tayrinti_fatura::Button2Click()
-{
-    excelKaydet(this, *cxGrid2);
 }

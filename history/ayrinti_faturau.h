@@ -28,8 +28,6 @@ public:
     void EnIyile();
 
 private:
-    void Button2Click();
-
     velmora::DataSet fatura;
     velmora::DataSet alt;
     velmora::GridView* cxGrid2 = nullptr;

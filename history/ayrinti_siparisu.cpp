@@ -1,10 +1,11 @@
 #include "ayrinti_siparisu.h"
 
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/number_format.h"
 #include "session/baglantiu.h"
+#include "session/uzak_cagri.h"
 #include "tekrar_siparis_istegi.h"
 
 #include <QEvent>
@@ -123,12 +124,11 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget* owner)
     QGroupBox* sizinGrubu = mesajKutusu("Mesajınız:", _sizin, "_sizin");
     QGroupBox* bizimGrubu = mesajKutusu("Siparişi Alanın Notu:", _bizim, "_bizim");
 
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button2, &QPushButton::clicked, this, [this] { velmora::guarded([this] { Button2Click(); }); });
+    QGroupBox* toplamlar = toplamGrubu(this, QStringLiteral("Tutar"), m_toplamlar);
+    const GecmisCercevesi cerceve = gecmisCercevesi(this, cxGrid2, "Button1", DugmeYeri::Sutunda, {},
+                                                    {{bilgiler}, {sizinGrubu, 1}, {bizimGrubu, 1}, {toplamlar}});
+    Button1 = cerceve.kapat;
+    Button2 = cerceve.excel;
     Button3 = new QPushButton(QStringLiteral("Tekrar Sipariş"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
     Button3->setShortcut(tekrarSiparisKisayolu());
@@ -136,21 +136,7 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget* owner)
         QStringLiteral("Tekrar Sipariş (%1)").arg(tekrarSiparisKisayolu().toString(QKeySequence::NativeText)));
     Button3->setVisible(false);
     connect(Button3, &QPushButton::clicked, this, [this] { velmora::guarded([this] { Button3Click(); }); });
-    auto* dugmeler = new QVBoxLayout;
-    dugmeler->addWidget(Button1);
-    dugmeler->addWidget(Button2);
-    dugmeler->addWidget(Button3);
-    dugmeler->addStretch();
-
-    auto* alt = new QHBoxLayout;
-    alt->addWidget(bilgiler);
-    alt->addWidget(sizinGrubu, 1);
-    alt->addWidget(bizimGrubu, 1);
-    alt->addWidget(toplamGrubu(this, QStringLiteral("Tutar"), m_toplamlar));
-    alt->addLayout(dugmeler);
-    auto* duzen = new QVBoxLayout(this);
-    duzen->addWidget(cxGrid2, 1);
-    duzen->addLayout(alt);
+    cerceve.dugmeSutunu->insertWidget(2, Button3);
 }
 
 void Tayrinti_siparis::Ac(QWidget* owner, velmora::ServerConnection& bagc, const TSonucBilgisi& bilgi, int idno)
@@ -160,14 +146,10 @@ void Tayrinti_siparis::Ac(QWidget* owner, velmora::ServerConnection& bagc, const
                     [&](TServerMethods1Client& proxy) { return proxy.SiparisAyrintisi2(bilgi.CARINO(), idno); }))
         return;
     OndalikBicimle(pencere.sepet);
-    if (BaglantiKontrol(bagc, 1)) {
-        {
-            TServerMethods1Client proxy(bagc);
-            if (const TSiparisDipAyrinti* dip = proxy.SiparisAytintisiDip(0, idno))
-                pencere.asagi.Kopyala(*dip);
-        }
-        bagc.close();
-    }
+    uzakCagri(bagc, [&](TServerMethods1Client& proxy) {
+        if (const TSiparisDipAyrinti* dip = proxy.SiparisAytintisiDip(0, idno))
+            pencere.asagi.Kopyala(*dip);
+    });
     pencere.SepetHesapla();
     pencere.Button3->setVisible(tekrarSiparisVar(bilgi.CARINO()));
     pencere.exec();
@@ -208,11 +190,6 @@ bool Tayrinti_siparis::eventFilter(QObject* watched, QEvent* event)
     if (watched == cxGrid2 && event->type() == QEvent::Resize)
         cxGrid2->applyWeightWidths(cxGrid2->width());
     return QDialog::eventFilter(watched, event);
-}
-
-void Tayrinti_siparis::Button2Click()
-{
-    excelKaydet(this, *cxGrid2);
 }
 
 void Tayrinti_siparis::Button3Click()

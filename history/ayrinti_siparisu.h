@@ -36,7 +36,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Button2Click();
     void Button3Click();
 
     velmora::DataSet sepet;

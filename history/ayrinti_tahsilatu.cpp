@@ -1,6 +1,7 @@
 #include "ayrinti_tahsilatu.h"
 
 #include "gecmis_ortak.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
@@ -55,19 +56,9 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget* owner)
     gecmisIzgarasi(cxGrid2);
     cxGrid2->setDataSet(&TAH);
 
-    Kapat = new QPushButton(QStringLiteral("Kapat"), this);
-    Kapat->setObjectName(QStringLiteral("Kapat"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Kapat, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button2, &QPushButton::clicked, this, [this] { velmora::guarded([this] { Button2Click(); }); });
-    auto* dugmeler = new QHBoxLayout;
-    dugmeler->addStretch();
-    dugmeler->addWidget(Button2);
-    dugmeler->addWidget(Kapat);
-    auto* duzen = new QVBoxLayout(this);
-    duzen->addWidget(cxGrid2, 1);
-    duzen->addLayout(dugmeler);
+    const GecmisCercevesi cerceve = gecmisCercevesi(this, cxGrid2, "Kapat", DugmeYeri::AltSirada);
+    Kapat = cerceve.kapat;
+    Button2 = cerceve.excel;
 }
 
 void Tayrinti_tahsilat::Ac(QWidget* owner, velmora::ServerConnection& bagc, int idno)
@@ -81,9 +72,4 @@ void Tayrinti_tahsilat::Ac(QWidget* owner, velmora::ServerConnection& bagc, int 
 void Tayrinti_tahsilat::EnIyile()
 {
     OndalikBicimle(TAH);
-}
-
-void Tayrinti_tahsilat::Button2Click()
-{
-    excelKaydet(this, *cxGrid2);
 }

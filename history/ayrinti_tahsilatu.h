@@ -24,8 +24,6 @@ public:
     void EnIyile();
 
 private:
-    void Button2Click();
-
     velmora::DataSet TAH;
     velmora::GridView* cxGrid2 = nullptr;
     QPushButton* Kapat = nullptr;

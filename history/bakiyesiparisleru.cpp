@@ -2,15 +2,15 @@
 
 #include "bakiyedegistiru.h"
 #include "fiyatdegistiru.h"
+#include "gecmis_ortak.h"
+#include "grid_helpers/durum_resimleri.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/tasks.h"
-#include "platform/ui/file_dialogs.h"
-#include "platform/ui/grid_export.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
+#include "session/uzak_cagri.h"
 #include "tekrar_siparis_istegi.h"
 
 #include <QEvent>
@@ -104,11 +104,6 @@ QVector<GridColumn> bakiyeSutunlari()
     });
 }
 // clang-format on
-
-QString tutarMetni(double d)
-{
-    return velmora::formatNumber(d, QString::fromLatin1(velmora::kAmountFormat));
-}
 
 // Numbers as the quantity dialog shows them: no thousands separators, no fixed decimals.
 QString genelSayi(double d)
@@ -229,30 +224,13 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner, velmora::ServerConnection& 
     tutarSatiri(3, "Vergi:", vergil, "vergil");
     tutarSatiri(4, "Genel Toplam:", geneltoplaml, "geneltoplaml");
 
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
+    const GecmisCercevesi cerceve = gecmisCercevesi(this, cxGrid2, "Button1", DugmeYeri::Sutunda, {lejant},
+                                                    {{bilgiler, 2}, {sizinGrubu, 2}, {bizimGrubu, 2}, {tutar, 2}});
+    Button1 = cerceve.kapat;
+    Button2 = cerceve.excel;
+    // Embedded in a tab, Enter stays with the grid.
     Button1->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
     Button2->setAutoDefault(false);
-    connect(Button2, &QPushButton::clicked, this, [this] { guarded([this] { Button2Click(); }); });
-    auto* dugmeler = new QVBoxLayout;
-    dugmeler->addWidget(Button1);
-    dugmeler->addWidget(Button2);
-    dugmeler->addStretch();
-
-    auto* alt = new QHBoxLayout;
-    alt->addWidget(bilgiler, 2);
-    alt->addWidget(sizinGrubu, 2);
-    alt->addWidget(bizimGrubu, 2);
-    alt->addWidget(tutar, 2);
-    alt->addLayout(dugmeler);
-
-    auto* duzen = new QVBoxLayout(this);
-    duzen->addWidget(cxGrid2, 1);
-    duzen->addWidget(lejant);
-    duzen->addLayout(alt);
 }
 
 Tbakiyesiparisler::~Tbakiyesiparisler() = default;
@@ -310,16 +288,10 @@ void Tbakiyesiparisler::acanaGoreAyarla(Acan acan)
 
 void Tbakiyesiparisler::BakiyeAlalim()
 {
-    bagim.open();
     velmora::Table tablo;
-    try {
-        TServerMethods1Client proxy(bagim);
-        tablo = std::move(*proxy.BakiyelerVer2(bilgi.CARINO()));
-    } catch (...) {
-        bagim.close();
-        throw;
-    }
-    bagim.close();
+    uzakCagri(
+        bagim, [&](TServerMethods1Client& proxy) { tablo = std::move(*proxy.BakiyelerVer2(bilgi.CARINO())); },
+        Acilis::Dogrudan);
     bakiyesepet.disableControls();
     bakiyesepet.loadFromTable(tablo);
     OndalikBicimle(bakiyesepet);
@@ -367,16 +339,13 @@ void Tbakiyesiparisler::cxGridDBTableView1FocusedRecordChanged(int satir)
     if (satir < 0)
         return;
     const int idno = deger(satir, "IDNO").toInt();
-    bagim.open();
-    try {
-        TServerMethods1Client proxy(bagim);
-        if (const TSiparisDipAyrinti* dip = proxy.SiparisAytintisiDip(0, idno))
-            asagi.Kopyala(*dip);
-    } catch (...) {
-        bagim.close();
-        throw;
-    }
-    bagim.close();
+    uzakCagri(
+        bagim,
+        [&](TServerMethods1Client& proxy) {
+            if (const TSiparisDipAyrinti* dip = proxy.SiparisAytintisiDip(0, idno))
+                asagi.Kopyala(*dip);
+        },
+        Acilis::Dogrudan);
     dipDoldur();
 }
 
@@ -404,14 +373,6 @@ void Tbakiyesiparisler::cxGrid2Resize()
     cxGrid2->applyWidthRule(ekran ? ekran->geometry().width() : width(), cxGrid2->width());
 }
 
-void Tbakiyesiparisler::Button2Click()
-{
-    const QString ad = velmora::askSaveFileName(this, QStringLiteral("Excel Kaydet"), QStringLiteral("Excel (*.xls)"));
-    if (ad.isEmpty())
-        return;
-    velmora::exportGridToXls(*cxGrid2, ad);
-}
-
 QVariant Tbakiyesiparisler::deger(int satir, const char* alan) const
 {
     return bakiyesepet.value(satir, bakiyesepet.fieldIndex(QLatin1String(alan)));
@@ -426,16 +387,8 @@ Tbakiyesiparisler::BakiyeSatiri Tbakiyesiparisler::bakiyeSatiri(int satir) const
 bool Tbakiyesiparisler::degisiklikGonder(
     const std::function<int(TServerMethods1Client&, std::unique_ptr<TSonucBilgisi>)>& cagri)
 {
-    bagim.open();
-    int sonuc = 0;
-    try {
-        TServerMethods1Client proxy(bagim);
-        sonuc = cagri(proxy, kopyasi(bilgi));
-    } catch (...) {
-        bagim.close();
-        throw;
-    }
-    bagim.close();
+    const auto sonuc = uzakCagri(
+        bagim, [&](TServerMethods1Client& proxy) { return cagri(proxy, kopyasi(bilgi)); }, Acilis::Dogrudan);
     if (sonuc != 1)
         return false;
     BakiyeAlalim();

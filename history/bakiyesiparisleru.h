@@ -62,7 +62,6 @@ private:
     void dipDoldur();
     void toplamlariHesapla();
     void cxGrid2Resize();
-    void Button2Click();
     void B1Click();
     void B2Click();
     void F1Click();

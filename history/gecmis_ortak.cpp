@@ -4,28 +4,28 @@
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_export.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "rules/number_format.h"
-#include "session/baglantiu.h"
+#include "session/uzak_cagri.h"
 
+#include "platform/tasks.h"
+
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 bool tabloYukle(velmora::ServerConnection& bagc, velmora::DataSet& hedef,
                 const std::function<velmora::Table*(TServerMethods1Client&)>& cagri)
 {
-    if (!BaglantiKontrol(bagc, 1))
-        return false;
-    {
-        TServerMethods1Client proxy(bagc);
+    return uzakCagri(bagc, [&](TServerMethods1Client& proxy) {
         velmora::Table* sonuc = cagri(proxy);
         hedef.disableControls();
         hedef.assignData(std::move(*sonuc));
         hedef.enableControls();
-    }
-    bagc.close();
-    return true;
+    });
 }
 
 void gecmisIzgarasi(velmora::GridView* grid)
@@ -36,9 +36,42 @@ void gecmisIzgarasi(velmora::GridView* grid)
     grid->setIncrementalSearchEnabled(true);
 }
 
-QString tutarMetni(double tutar)
+GecmisCercevesi gecmisCercevesi(QDialog* pencere, velmora::GridView* izgara, const char* kapatAdi, DugmeYeri yer,
+                                const QVector<QWidget*>& ara, const QVector<AltParca>& alt)
 {
-    return velmora::formatNumber(tutar, QString::fromLatin1(velmora::kAmountFormat));
+    GecmisCercevesi cerceve;
+    cerceve.kapat = new QPushButton(QStringLiteral("Kapat"), pencere);
+    cerceve.kapat->setObjectName(QLatin1String(kapatAdi));
+    cerceve.excel = new QPushButton(QStringLiteral("Excel Kaydet"), pencere);
+    cerceve.excel->setObjectName(QStringLiteral("Button2"));
+    QObject::connect(cerceve.kapat, &QPushButton::clicked, pencere, &QDialog::reject);
+    QObject::connect(cerceve.excel, &QPushButton::clicked, pencere,
+                     [pencere, izgara] { velmora::guarded([&] { excelKaydet(pencere, *izgara); }); });
+
+    auto* altSira = new QHBoxLayout;
+    if (yer == DugmeYeri::AltSirada) {
+        altSira->addStretch();
+        altSira->addWidget(cerceve.excel);
+        altSira->addWidget(cerceve.kapat);
+    } else {
+        for (const AltParca& p : alt) {
+            if (p.parca)
+                altSira->addWidget(p.parca, p.esneme);
+            else
+                altSira->addStretch(p.esneme);
+        }
+        cerceve.dugmeSutunu = new QVBoxLayout;
+        cerceve.dugmeSutunu->addWidget(cerceve.kapat);
+        cerceve.dugmeSutunu->addWidget(cerceve.excel);
+        cerceve.dugmeSutunu->addStretch();
+        altSira->addLayout(cerceve.dugmeSutunu);
+    }
+    auto* duzen = new QVBoxLayout(pencere);
+    duzen->addWidget(izgara, 1);
+    for (QWidget* w : ara)
+        duzen->addWidget(w);
+    duzen->addLayout(altSira);
+    return cerceve;
 }
 
 QLabel* bilgiSatiri(QGridLayout* duzen, int sira, const char* baslik, const char* ad, QWidget* sahip)

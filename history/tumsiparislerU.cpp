@@ -1,12 +1,13 @@
 #include "tumsiparislerU.h"
 
 #include "gecmis_ortak.h"
+#include "grid_helpers/durum_resimleri.h"
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/server_connection.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "remote/proxim.h"
 #include "session/baglantiu.h"
-#include "session/durum_resimleri.h"
+#include "session/uzak_cagri.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -104,19 +105,9 @@ Ttumsiparisler::Ttumsiparisler(QWidget* owner)
     cxGrid1->setSummary(velmora::columnName(kGorunum, "KALAN"), velmora::SummaryKind::Sum);
     cxGrid1->setDataSet(&bakiyesepet);
 
-    Button1 = new QPushButton(QStringLiteral("Kapat"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button2 = new QPushButton(QStringLiteral("Excel Kaydet"), this);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Button2, &QPushButton::clicked, this, [this] { velmora::guarded([this] { Button2Click(); }); });
-    auto* dugmeler = new QHBoxLayout;
-    dugmeler->addStretch();
-    dugmeler->addWidget(Button2);
-    dugmeler->addWidget(Button1);
-    auto* duzen = new QVBoxLayout(this);
-    duzen->addWidget(cxGrid1, 1);
-    duzen->addLayout(dugmeler);
+    const GecmisCercevesi cerceve = gecmisCercevesi(this, cxGrid1, "Button1", DugmeYeri::AltSirada);
+    Button1 = cerceve.kapat;
+    Button2 = cerceve.excel;
 }
 
 Ttumsiparisler::~Ttumsiparisler() = default;
@@ -139,16 +130,16 @@ void Ttumsiparisler::Ac(QWidget* owner, const velmora::ServerConnection& bagc, c
 
 void Ttumsiparisler::Getir()
 {
-    bagim->open();
-    {
-        TServerMethods1Client proxy(*bagim);
-        velmora::Table* sonuc = proxy.TumSiparislerVer(bilgi.CARINO(), stokno);
-        bakiyesepet.disableControls();
-        bakiyesepet.assignData(std::move(*sonuc));
-        OndalikBicimle(bakiyesepet);
-        bakiyesepet.enableControls();
-    }
-    bagim->close();
+    uzakCagri(
+        *bagim,
+        [&](TServerMethods1Client& proxy) {
+            velmora::Table* sonuc = proxy.TumSiparislerVer(bilgi.CARINO(), stokno);
+            bakiyesepet.disableControls();
+            bakiyesepet.assignData(std::move(*sonuc));
+            OndalikBicimle(bakiyesepet);
+            bakiyesepet.enableControls();
+        },
+        Acilis::Dogrudan);
     cxGrid1->bestFitAll();
 }
 
@@ -158,9 +149,4 @@ void Ttumsiparisler::Goster()
     if (!ekran)
         return;
     setGeometry(50, 50, ekran->geometry().width() - 100, ekran->geometry().height() - 150);
-}
-
-void Ttumsiparisler::Button2Click()
-{
-    excelKaydet(this, *cxGrid1);
 }

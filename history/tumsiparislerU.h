@@ -32,8 +32,6 @@ public:
     std::unique_ptr<velmora::ServerConnection> bagim;
 
 private:
-    void Button2Click();
-
     velmora::DataSet bakiyesepet;
     velmora::GridView* cxGrid1 = nullptr;
     QPushButton* Button1 = nullptr;

@@ -143,30 +143,3 @@ const UzakYontem* uzakYontemBul(const QString& ad)
     }
     return nullptr;
 }
-
-QString degerTipiAdi(DegerTipi tip)
-{
-    switch (tip) {
-    case DegerTipi::Yok:
-        return QStringLiteral("none");
-    case DegerTipi::Metin:
-        return QStringLiteral("text");
-    case DegerTipi::Tamsayi:
-        return QStringLiteral("int32");
-    case DegerTipi::Tamsayi64:
-        return QStringLiteral("int64");
-    case DegerTipi::Ondalik:
-        return QStringLiteral("double");
-    case DegerTipi::Mantiksal:
-        return QStringLiteral("bool");
-    case DegerTipi::Kayit:
-        return QStringLiteral("record");
-    case DegerTipi::Okuyucu:
-        return QStringLiteral("reader");
-    case DegerTipi::Paket:
-        return QStringLiteral("packet");
-    case DegerTipi::Akis:
-        return QStringLiteral("stream");
-    }
-    return {};
-}

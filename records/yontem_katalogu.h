@@ -45,4 +45,3 @@ enum class GirisDurumu {
 const QVector<UzakYontem>& uzakYontemler();
 // nullptr when the method is not in the catalogue.
 const UzakYontem* uzakYontemBul(const QString& ad);
-QString degerTipiAdi(DegerTipi tip);

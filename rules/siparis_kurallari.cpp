@@ -113,16 +113,19 @@ SatirKaynagi satirKaynagiSec(SatirKaynagi gridKaynagi, bool sepetteVar)
     return sepetteVar ? SatirKaynagi::SepetSatiri : gridKaynagi;
 }
 
+QString tutarMetni(double tutar)
+{
+    return velmora::formatNumber(tutar, QString::fromLatin1(velmora::kAmountFormat));
+}
+
 QString fiyatBilgisiMetni(double listeFiyati, double kampanyaFiyati, double netFiyat, double kdvDahil)
 {
-    const QString bicim = QString::fromLatin1(velmora::kAmountFormat);
-    const QLocale yerel;
     const QString satirSonu = QStringLiteral("\r\n");
-    QString metin = QStringLiteral("Liste Fiyatı: ") + velmora::formatNumber(listeFiyati, bicim, yerel) + satirSonu;
+    QString metin = QStringLiteral("Liste Fiyatı: ") + tutarMetni(listeFiyati) + satirSonu;
     if (kampanyaFiyati > 0)
-        metin += QStringLiteral("Kampanyalı Fiyat: ") + velmora::formatNumber(kampanyaFiyati, bicim, yerel) + satirSonu;
-    metin += QStringLiteral("NetFiyat: ") + velmora::formatNumber(netFiyat, bicim, yerel) + satirSonu;
-    metin += QStringLiteral("KDV li Fiyat: ") + velmora::formatNumber(kdvDahil, bicim, yerel) + satirSonu;
+        metin += QStringLiteral("Kampanyalı Fiyat: ") + tutarMetni(kampanyaFiyati) + satirSonu;
+    metin += QStringLiteral("NetFiyat: ") + tutarMetni(netFiyat) + satirSonu;
+    metin += QStringLiteral("KDV li Fiyat: ") + tutarMetni(kdvDahil) + satirSonu;
     return metin;
 }
 

@@ -91,6 +91,9 @@ enum class SatirKaynagi {
 // An item already in the basket opens its line; otherwise a new line from the grid's source.
 SatirKaynagi satirKaynagiSec(SatirKaynagi gridKaynagi, bool sepetteVar);
 
+// An amount as the windows show it: "#,###,##0.00" with the separators of the default locale.
+QString tutarMetni(double tutar);
+
 // The multi-line text of the drawn price cell; amounts with "#,###,##0.00".
 QString fiyatBilgisiMetni(double listeFiyati, double kampanyaFiyati, double netFiyat, double kdvDahil);
 

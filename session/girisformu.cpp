@@ -10,7 +10,7 @@
 #include "platform/ui/busy_indicator.h"
 #include "program_ayarlari.h"
 #include "records/yontem_katalogu.h"
-#include "remote/proxim.h"
+#include "uzak_cagri.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -265,24 +265,29 @@ bool Tgirisform::GirisBilgisiAl(const velmora::ServerConnection& bagim, const QS
                                 const QString& sifresi, TSonucBilgisi& sonuc, GirisCevabi& cevap,
                                 const std::atomic<bool>& iptal)
 {
-    std::unique_ptr<velmora::ServerConnection> klon = bagim.clone();
-    if (!BaglantiKontrol(*klon, 0))
-        return false;
+    const auto klon = bagim.clone();
     try {
-        TServerMethods1Client proxy(*klon);
-        const TSonucBilgisi* kayit = nullptr;
-        try {
-            kayit = proxy.OturumAc(idsi, ad, sifresi, cevap.oturum, cevap.durum);
-            cevap.sunucuDenetledi = true;
-        } catch (const velmora::RemoteError& e) {
-            // A server without the login method answers 404 for it.
-            if (e.kind() != velmora::RemoteError::Kind::Server || e.httpStatus() != 404)
-                throw;
-            kayit = proxy.BuyukGetir(idsi);
-        }
-        if (!kayit)
+        const auto geldi = uzakCagri(
+            *klon,
+            [&](TServerMethods1Client& proxy) {
+                const TSonucBilgisi* kayit = nullptr;
+                try {
+                    kayit = proxy.OturumAc(idsi, ad, sifresi, cevap.oturum, cevap.durum);
+                    cevap.sunucuDenetledi = true;
+                } catch (const velmora::RemoteError& e) {
+                    // A server without the login method answers 404 for it.
+                    if (e.kind() != velmora::RemoteError::Kind::Server || e.httpStatus() != 404)
+                        throw;
+                    kayit = proxy.BuyukGetir(idsi);
+                }
+                if (!kayit)
+                    return false;
+                sonuc.Kopyala(*kayit);
+                return true;
+            },
+            Acilis::SessizDenetle);
+        if (!geldi.value_or(false))
             return false;
-        sonuc.Kopyala(*kayit);
     } catch (const velmora::RemoteError& e) {
         if (e.kind() == velmora::RemoteError::Kind::Server)
             cevap.hata = e.message();
@@ -290,7 +295,6 @@ bool Tgirisform::GirisBilgisiAl(const velmora::ServerConnection& bagim, const QS
     } catch (const std::exception&) {
         return false;
     }
-    klon->close();
 
     sonuc.setBilgiSayarAdi(BilgisayarAdiAl());
     sonuc.setBilgisayarKullanici(KullaniciAdiAl());

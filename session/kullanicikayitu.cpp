@@ -2,8 +2,8 @@
 
 #include "baglantiu.h"
 #include "platform/tasks.h"
-#include "remote/proxim.h"
 #include "rules/istek_kurallari.h"
+#include "uzak_cagri.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,16 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-// Closes the connection when the send or lookup ends, however it ends.
-struct BaglantiKapat {
-    velmora::ServerConnection& baglanti;
-    ~BaglantiKapat() { baglanti.close(); }
-};
-
-} // namespace
 
 Tkullanicikayit* Tkullanicikayit::Yeni(QWidget* owner, velmora::ServerConnection& _c, const TSonucBilgisi& _b)
 {
@@ -178,24 +168,21 @@ void Tkullanicikayit::Button2Click()
 
 void Tkullanicikayit::CariBilgisiDoldur()
 {
-    con->close();
-    if (!BaglantiKontrol(*con, 1))
-        return;
-    BaglantiKapat kapat{*con};
     // The form opens with what it has when the lookup fails; the failure is shown as any other.
     velmora::guarded([this] {
-        TServerMethods1Client proxy(*con);
-        const TMobilCariBilgisi* cari = proxy.MobilCariBilgisiGetir(0, _idsi);
-        if (!cari)
-            return;
-        adres1->setText(cari->ADRES1());
-        adres2->setText(cari->ADRES2());
-        ilce->setText(cari->ILCE());
-        sehir->setText(cari->SEHIR());
-        telefon->setText(cari->TEL1());
-        fax->setText(cari->FAX1());
-        vd->setText(cari->VERGIDAIRESI());
-        vn->setText(cari->VERGINO());
+        uzakCagri(*con, [&](TServerMethods1Client& proxy) {
+            const TMobilCariBilgisi* cari = proxy.MobilCariBilgisiGetir(0, _idsi);
+            if (!cari)
+                return;
+            adres1->setText(cari->ADRES1());
+            adres2->setText(cari->ADRES2());
+            ilce->setText(cari->ILCE());
+            sehir->setText(cari->SEHIR());
+            telefon->setText(cari->TEL1());
+            fax->setText(cari->FAX1());
+            vd->setText(cari->VERGIDAIRESI());
+            vn->setText(cari->VERGINO());
+        });
     });
 }
 
@@ -231,18 +218,14 @@ void Tkullanicikayit::istekGonder(const QString& baslik)
         ~DugmeAc() { dugme->setEnabled(true); }
     } dugmeAc{Button2};
 
-    con->close();
-    if (!BaglantiKontrol(*con, 1))
+    const auto sonuc = uzakCagri(*con, [&](TServerMethods1Client& proxy) {
+        return proxy.MailGonserCari({BilgisayarIdAl(), baslik, firmaadi->text(), adres1->text(), adres2->text(),
+                                     ilce->text(), sehir->text(), telefon->text(), fax->text(), vd->text(), vn->text(),
+                                     yetkili->text(), kullaniciadi->text(), sifre->text(), mail->text(),
+                                     kargoambar->text()});
+    });
+    if (!sonuc)
         return;
-    int sonuc = 0;
-    {
-        BaglantiKapat kapat{*con};
-        TServerMethods1Client proxy(*con);
-        sonuc = proxy.MailGonserCari({BilgisayarIdAl(), baslik, firmaadi->text(), adres1->text(), adres2->text(),
-                                      ilce->text(), sehir->text(), telefon->text(), fax->text(), vd->text(), vn->text(),
-                                      yetkili->text(), kullaniciadi->text(), sifre->text(), mail->text(),
-                                      kargoambar->text()});
-    }
     if (sonuc == 1)
         MesajVer(QStringLiteral("İsteğiniz Gönderildi!"), MessageKind::Information, MessageButton::OK, 0,
                  MessageButton::OK);

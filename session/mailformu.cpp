@@ -2,9 +2,9 @@
 
 #include "baglantiu.h"
 #include "platform/tasks.h"
-#include "remote/proxim.h"
 #include "rules/istek_kurallari.h"
 #include "rules/virgullu_metin.h"
+#include "uzak_cagri.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -128,28 +128,23 @@ void Tmailform::Button2Click()
 Tmailform::Sonuc Tmailform::MailGonder(velmora::ServerConnection& con, const QString& idsi, const QString& baslik,
                                        const QString& konu)
 {
-    if (!BaglantiKontrol(con, 1))
-        return Sonuc::BaglantiYok;
-    Sonuc sonuc = Sonuc::Hata;
     try {
-        TServerMethods1Client cariProxy(con);
-        const TMobilCariBilgisi* cari = cariProxy.MobilCariBilgisiGetir(0, idsi);
-        if (cari) {
-            TServerMethods1Client mailProxy(con);
-            const int cevap = mailProxy.MailGonserCariNormal(
-                {idsi, baslik, cari->CARIADI(), cari->ADRES1(), cari->ADRES2(), cari->ILCE(), cari->SEHIR(),
-                 cari->TEL1(), cari->FAX1(), cari->VERGIDAIRESI(), cari->VERGINO(), cari->YETKILI(),
-                 cari->KULLANICIADI(), cari->SIFRE(), cari->MAIL(), QString()},
-                konu);
+        const auto sonuc = uzakCagri(con, [&](TServerMethods1Client& proxy) {
+            const TMobilCariBilgisi* cari = proxy.MobilCariBilgisiGetir(0, idsi);
+            if (!cari)
+                return Sonuc::Hata;
+            const int cevap = proxy.MailGonserCariNormal({idsi, baslik, cari->CARIADI(), cari->ADRES1(), cari->ADRES2(),
+                                                          cari->ILCE(), cari->SEHIR(), cari->TEL1(), cari->FAX1(),
+                                                          cari->VERGIDAIRESI(), cari->VERGINO(), cari->YETKILI(),
+                                                          cari->KULLANICIADI(), cari->SIFRE(), cari->MAIL(), QString()},
+                                                         konu);
             // The server answers 1 for a mail it has taken; anything else is a refusal.
-            if (cevap == 1)
-                sonuc = Sonuc::Gonderildi;
-        }
+            return cevap == 1 ? Sonuc::Gonderildi : Sonuc::Hata;
+        });
+        return sonuc.value_or(Sonuc::BaglantiYok);
     } catch (const std::exception&) {
-        sonuc = Sonuc::Hata;
+        return Sonuc::Hata;
     }
-    con.close();
-    return sonuc;
 }
 
 void Tmailform::Button1Click()

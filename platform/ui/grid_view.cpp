@@ -714,11 +714,6 @@ void GridView::setHeaderHeight(int height)
     m_header->setFixedHeight(height);
 }
 
-int GridView::headerHeight() const
-{
-    return m_header->height();
-}
-
 void GridView::setFooterVisible(bool visible)
 {
     m_footer->setVisible(visible);
@@ -727,11 +722,6 @@ void GridView::setFooterVisible(bool visible)
 void GridView::setFilterButtonsVisible(bool visible)
 {
     m_header->setFilterButtonsVisible(visible);
-}
-
-void GridView::setColumnChooserEnabled(bool enabled)
-{
-    m_columnChooser = enabled;
 }
 
 void GridView::setIncrementalSearchEnabled(bool enabled)
@@ -784,11 +774,6 @@ void GridView::applyWidthRule(int referenceWidth, int gridWidth)
         bestFitAll();
 }
 
-void GridView::bestFit(const QString& objectName)
-{
-    m_table->resizeColumnToContents(requireColumn(objectName));
-}
-
 void GridView::bestFitAll()
 {
     beginUpdate();
@@ -832,12 +817,6 @@ bool GridView::typeAhead(const QString& text)
 void GridView::setSummary(const QString& objectName, SummaryKind kind)
 {
     m_summaryKinds.insert(requireColumn(objectName), kind);
-    summariesChanged();
-}
-
-void GridView::clearSummaries()
-{
-    m_summaryKinds.clear();
     summariesChanged();
 }
 
@@ -991,8 +970,6 @@ void GridView::showFilterMenu(int column, const QPoint& globalPos)
 
 void GridView::showColumnChooser(const QPoint& globalPos)
 {
-    if (!m_columnChooser)
-        return;
     QMenu* menu = createColumnChooserMenu(this);
     if (!menu->isEmpty())
         menu->exec(globalPos);

@@ -77,10 +77,8 @@ public:
     void setRowHeight(int height);
     int rowHeight() const;
     void setHeaderHeight(int height);
-    int headerHeight() const;
     void setFooterVisible(bool visible);
     void setFilterButtonsVisible(bool visible);
-    void setColumnChooserEnabled(bool enabled);
     void setIncrementalSearchEnabled(bool enabled);
     void setIncrementalSearchInterval(int milliseconds); // pause that starts a new search text
 
@@ -91,12 +89,10 @@ public:
     // Widths.
     void applyWeightWidths(int gridWidth);
     void applyWidthRule(int referenceWidth, int gridWidth); // wider than kWideLayoutWidth: weights
-    void bestFit(const QString& objectName);
-    void bestFitAll(); // visible columns
+    void bestFitAll();                                      // visible columns
 
     // Footer.
     void setSummary(const QString& objectName, SummaryKind kind);
-    void clearSummaries();
     QString summaryText(const QString& objectName) const; // empty without a summary
 
     // Column filters: a column shows only rows whose text equals its filter value.
@@ -148,7 +144,6 @@ private:
     QPointer<DataSet> m_dataSet;
     bool m_syncing = false;
     int m_updateDepth = 0;
-    bool m_columnChooser = true;
     bool m_incrementalSearch = true;
     int m_searchInterval = 1000;
     QString m_searchText;

@@ -41,14 +41,6 @@ int Marquee::addItem(const QString& text, ItemStyle style)
     return int(m_items.size()) - 1;
 }
 
-void Marquee::setItemText(int index, const QString& text)
-{
-    if (index < 0 || index >= m_items.size())
-        return;
-    m_items[index].text = text;
-    itemsChanged();
-}
-
 void Marquee::setItemStyle(int index, ItemStyle style)
 {
     if (index < 0 || index >= m_items.size())

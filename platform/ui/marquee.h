@@ -31,7 +31,6 @@ public:
     int addItem(const QString& text, ItemStyle style = ItemStyle::Text); // the new item's index
     int itemCount() const { return int(m_items.size()); }
     Item item(int index) const { return m_items.value(index); }
-    void setItemText(int index, const QString& text);
     void setItemStyle(int index, ItemStyle style);
 
     void setItemSpacing(int pixels);

@@ -58,8 +58,7 @@ private slots:
     void ikinciGosterimIlkYuklemeBitinceYuklenir()
     {
         velmora::DataSet duyurular;
-        SekmeYuklemesi yukleme(this, duyurular, [](velmora::ServerConnection& baglanti, const TSonucBilgisi&) {
-            TServerMethods1Client proxy(baglanti);
+        SekmeYuklemesi yukleme(this, duyurular, [](TServerMethods1Client& proxy, const TSonucBilgisi&) {
             return std::move(proxy.DuyuruVer().sutunlar());
         });
         int baslama = 0;
@@ -88,8 +87,7 @@ private slots:
     void baglantiYoksaHataIleBiter()
     {
         velmora::DataSet veri;
-        SekmeYuklemesi yukleme(this, veri, [](velmora::ServerConnection& b, const TSonucBilgisi&) {
-            TServerMethods1Client proxy(b);
+        SekmeYuklemesi yukleme(this, veri, [](TServerMethods1Client& proxy, const TSonucBilgisi&) {
             return std::move(proxy.DuyuruVer().sutunlar());
         });
         QVector<bool> bitisler;

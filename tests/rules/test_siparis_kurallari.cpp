@@ -183,6 +183,24 @@ private slots:
         QCOMPARE(satirKaynagiSec(SatirKaynagi::StokListesi, true), SatirKaynagi::SepetSatiri);
     }
 
+    void tutarMetni_data()
+    {
+        QTest::addColumn<double>("tutar");
+        QTest::addColumn<QString>("metin");
+        QTest::newRow("sıfır") << 0.0 << "0,00";
+        QTest::newRow("binler") << 1234567.891 << "1.234.567,89";
+        QTest::newRow("yarım yukarı") << 2.675 << "2,68";
+        QTest::newRow("eksi") << -1234.5 << "-1.234,50";
+        QTest::newRow("eksi sıfır") << -0.001 << "0,00";
+    }
+
+    void tutarMetni()
+    {
+        QFETCH(double, tutar);
+        QFETCH(QString, metin);
+        QCOMPARE(::tutarMetni(tutar), metin);
+    }
+
     void fiyatBilgisi_data()
     {
         QTest::addColumn<double>("kampanya");

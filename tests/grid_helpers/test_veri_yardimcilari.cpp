@@ -1,5 +1,5 @@
+#include "grid_helpers/veri_yardimcilari.h"
 #include "platform/data_set.h"
-#include "session/veri_yardimcilari.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -6,34 +6,30 @@
 
 #include "Unit1.h"
 
-#include "bilgi_sekmeleri.h"
+#include "bakiyeler_sekmesi.h"
+#include "duyurular_sekmesi.h"
 #include "platform/tasks.h"
 #include "platform/ui/gif_view.h"
 #include "platform/ui/marquee.h"
-#include "remote/proxim.h"
 #include "rules/duyuru_kurallari.h"
 #include "sekme.h"
 #include "sepet_sekmesi.h"
-#include "session/baglantiu.h"
+#include "session/uzak_cagri.h"
+#include "stok_bilgi_sekmesi.h"
 
 #include <QTabWidget>
 
 void TForm1::KayanYaziYaz(const QPointer<QObject>& pencere, const velmora::ServerConnection& ana)
 {
     const auto baglanti = ana.clone();
-    if (!BaglantiKontrol(*baglanti, 1))
+    const auto metin = uzakCagri(*baglanti, [](TServerMethods1Client& proxy) { return proxy.KayanYaziGetir(); });
+    if (!metin)
         return;
-    QString metin;
-    {
-        TServerMethods1Client proxy(*baglanti);
-        metin = proxy.KayanYaziGetir();
-    }
-    baglanti->close();
     velmora::runOnUiThreadAndWait(pencere, [&] {
         kayanyazi->setActive(false);
         kayanyazi->clearItems();
-        if (kayanYaziGosterilir(metin)) {
-            kayanyazi->addItem(metin);
+        if (kayanYaziGosterilir(*metin)) {
+            kayanyazi->addItem(*metin);
             kayanyazi->setItemStyle(0, velmora::Marquee::ItemStyle::Html);
         }
         kayanyazi->setActive(true);
@@ -43,36 +39,31 @@ void TForm1::KayanYaziYaz(const QPointer<QObject>& pencere, const velmora::Serve
 void TForm1::BannerREsimAl(const QPointer<QObject>& pencere, const velmora::ServerConnection& ana)
 {
     const auto baglanti = ana.clone();
-    if (!BaglantiKontrol(*baglanti, 1))
-        return;
     // The banner is an ornament: whatever goes wrong leaves it as it was, without a message.
-    try {
-        TServerMethods1Client proxy(*baglanti);
-        qint64 boyut = 0;
-        velmora::RemoteStream* akis = proxy.BannerResimVer(boyut);
-        if (boyut != 0) {
-            // Read until the stream ends: a read may return less than asked while bytes arrive.
-            QByteArray resim;
-            char blok[1024];
-            qint64 okunan = 0;
-            while (!akis->atEnd() && (okunan = akis->read(blok, sizeof blok)) > 0)
-                resim.append(blok, static_cast<qsizetype>(okunan));
-            if (resim.size() == boyut)
-                velmora::runOnUiThreadAndWait(pencere, [&] { RxGIFAnimator1->loadGif(resim); });
+    uzakCagri(*baglanti, [&](TServerMethods1Client& proxy) {
+        try {
+            qint64 boyut = 0;
+            velmora::RemoteStream* akis = proxy.BannerResimVer(boyut);
+            if (boyut != 0) {
+                // Read until the stream ends: a read may return less than asked while bytes arrive.
+                QByteArray resim;
+                char blok[1024];
+                qint64 okunan = 0;
+                while (!akis->atEnd() && (okunan = akis->read(blok, sizeof blok)) > 0)
+                    resim.append(blok, static_cast<qsizetype>(okunan));
+                if (resim.size() == boyut)
+                    velmora::runOnUiThreadAndWait(pencere, [&] { RxGIFAnimator1->loadGif(resim); });
+            }
+        } catch (...) {
         }
-    } catch (...) {
-    }
-    baglanti->close();
+    });
 }
 
 void TForm1::BalonYaz(const QPointer<QObject>& pencere, const velmora::ServerConnection& ana,
                       const TSonucBilgisi& bilgi)
 {
     const auto baglanti = ana.clone();
-    if (!BaglantiKontrol(*baglanti, 1))
-        return;
-    {
-        TServerMethods1Client proxy(*baglanti);
+    uzakCagri(*baglanti, [&](TServerMethods1Client& proxy) {
         const velmora::Table* sayilar = proxy.BalonGetir(kopyasi(bilgi));
         for (const auto& satir : sayilar->rows) {
             if (satir.size() < 5)
@@ -88,6 +79,5 @@ void TForm1::BalonYaz(const QPointer<QObject>& pencere, const velmora::ServerCon
                 m_ortam->sekmeBasligi(sTabbakiyeler, basliklar[4]);
             });
         }
-    }
-    baglanti->close();
+    });
 }

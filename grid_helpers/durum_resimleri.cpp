@@ -118,13 +118,6 @@ const QVector<QPixmap>& durumResimleri()
     return resimler;
 }
 
-QString durumAciklamasi(int durum)
-{
-    static const std::array<const char*, 7> adlar{
-        "Yok", "Var", "Telefon Açınız", "Yolda", "Özel Sipariş", "Tedarik Sürecinde", "Kritik"};
-    return durum >= 0 && durum < 7 ? QString::fromUtf8(adlar[durum]) : QString();
-}
-
 QString durumLejantBasligi(int durum)
 {
     static const std::array<const char*, 7> basliklar{" Yok  ",   " Stok mevcut  ",  " Telefon Açınız  ",

@@ -1,6 +1,7 @@
 #include "gui_test_tabani.h"
 
 #include "platform/tasks.h"
+#include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
 #include "session/program_ayarlari.h"
 
@@ -43,6 +44,8 @@ GuiTestTabani::~GuiTestTabani()
     waitForTaskWork();
     QApplication::processEvents();
     setMessageHook({});
+    setSaveFileHook({});
+    setOpenFileHook({});
     systemHooks() = defaultSystemHooks();
     programAyarlari() = derlenmisAyarlar();
 }

@@ -2,14 +2,11 @@
 // from "Başka Cari Seç", the order status board, and the customer reports and balances.
 
 #include "app/Unit1.h"
-#include "e2e/ana_pencere.h"
-#include "e2e/fixture_verisi.h"
-#include "e2e/gui_test_tabani.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "server/schema_history.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -140,19 +137,14 @@ void temsilciFixtureKur(Storage& depo)
 
 } // namespace
 
-class TestCariSecimi : public QObject {
+class TestCariSecimi : public PencereTesti {
     Q_OBJECT
 
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
-
-    KancaKayitlari& kayit() { return m_taban->kayit; }
-    QString belgeler() const { return m_taban->klasor.path() + QStringLiteral("/belgeler"); }
+    QString belgeler() const { return taban().klasor.path() + QStringLiteral("/belgeler"); }
 
     template <class T> T sorgu(const QString& sql, const QVariantList& degerler = {})
     {
-        return m_sunucu->storage().read([&](QSqlDatabase& db) {
+        return sunucu().storage().read([&](QSqlDatabase& db) {
             QSqlQuery q = Storage::run(db, sql, degerler);
             return q.next() ? q.value(0).value<T>() : T{};
         });
@@ -178,7 +170,7 @@ class TestCariSecimi : public QObject {
         const QString kosul =
             kod == 1 ? QStringLiteral("CARINO IN (SELECT CARINO FROM sepet)")
                      : QStringLiteral("CARINO IN (SELECT CARINO FROM siparisler WHERE DURUM = %1)").arg(kod - 2);
-        return m_sunucu->storage().read([&](QSqlDatabase& db) {
+        return sunucu().storage().read([&](QSqlDatabase& db) {
             QSet<QString> kodlar;
             QSqlQuery q = Storage::run(db, QStringLiteral("SELECT CARIKOD FROM cariler WHERE ") + bizimkiler() +
                                                QStringLiteral(" AND ") + kosul);
@@ -251,27 +243,13 @@ class TestCariSecimi : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>(temsilciFixtureKur);
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-    }
+    void initTestCase() { sunucuyuBaslat(temsilciFixtureKur); }
 
-    void init()
-    {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(F::temsilci));
-    }
+    void init() { testeBasla(F::temsilci); }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-    }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     // At the login: the board's counts are the server's, the search finds by city in capitals,
     // the details show the focused customer, and the choice reaches header, basket and balances.
@@ -533,7 +511,7 @@ private slots:
                            qobject_cast<QDialog*>(b)->reject();
                        }},
                       ModalSenaryo::pencereyiKapat("seccari")});
-        const auto bagOturumu = oturumluBaglanti(m_sunucu->port(), F::temsilci);
+        const auto bagOturumu = oturumluBaglanti(sunucu().port(), F::temsilci);
         ServerConnection& bag = *bagOturumu;
         TServerMethods1Client proxy(bag);
         const int sunucuda = static_cast<int>(proxy.BakiyelerVer2(anadolu)->rows.size());

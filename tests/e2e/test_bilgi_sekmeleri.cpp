@@ -1,15 +1,12 @@
 // The information tabs against a real server: each loads when shown, fills its caption, and the
 // statement carries the running balance with its side.
 
-#include "ana_pencere.h"
 #include "app/Unit1.h"
-#include "fixture_verisi.h"
-#include "gui_test_tabani.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "server/ordering_data.h"
 #include "server/schema_history.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QSpinBox>
 #include <QTest>
@@ -19,14 +16,8 @@ using namespace onKapi;
 using velmora::server::HistoryStore;
 using velmora::server::Storage;
 
-class TestBilgiSekmeleri : public QObject {
+class TestBilgiSekmeleri : public PencereTesti {
     Q_OBJECT
-
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
-
-    KancaKayitlari& kayit() { return m_taban->kayit; }
 
     // Shows the tab and waits until its grid is back from the load.
     GridView* goster(const char* sekme, const char* grid)
@@ -41,8 +32,7 @@ class TestBilgiSekmeleri : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>([](Storage& depo) {
+        sunucuyuBaslat([](Storage& depo) {
             siparisFixtureKur(depo);
             const qint32 cari = depo.sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
             // The statement: carried over 1.000,00, an invoice of 590,00, then collections that
@@ -81,26 +71,17 @@ private slots:
             yeni.isNew = true;
             velmora::server::addStockItem(depo, yeni);
         });
-        VELMORA_REQUIRE_SERVER(m_sunucu);
     }
 
     void init()
     {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
-        m_form = bayiOlarakBaslat(kayit());
-        QVERIFY(m_form);
-        kayit().mesajlar.clear();
+        testeBasla(FixtureKullanicilari::bayi);
+        QVERIFY(bayiOlarakGir());
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-    }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void ekstreYuruyenBakiye()
     {

@@ -1,16 +1,14 @@
 // The README's pictures: the client against the demo database, saved into the folder that
 // VELMORA_SCREENSHOTS names; skipped without it.
 
-#include "ana_pencere.h"
 #include "app/Unit1.h"
-#include "gui_test_tabani.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/style.h"
 #include "server/demo_catalogue.h"
 #include "server/demo_data.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,13 +31,10 @@ const char kTemsilciBilgisayari[] = "PCDEMO02";
 
 } // namespace
 
-class TestEkranGoruntuleri : public QObject {
+class TestEkranGoruntuleri : public PencereTesti {
     Q_OBJECT
 
     QString m_klasor;
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
 
     void resim(QWidget* pencere, const char* ad)
     {
@@ -60,8 +55,7 @@ private slots:
         m_klasor = qEnvironmentVariable("VELMORA_SCREENSHOTS");
         if (m_klasor.isEmpty())
             QSKIP("VELMORA_SCREENSHOTS is not set");
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>([](Storage& depo) {
+        sunucuyuBaslat([](Storage& depo) {
             velmora::server::fillDemoData(depo);
             velmora::server::fillDemoCatalogue(depo, 300);
             velmora::server::fillDemoOrders(depo);
@@ -70,27 +64,22 @@ private slots:
             velmora::server::registerDemoComputer(depo, velmora::server::DemoUser::Temsilci,
                                                   QString::fromLatin1(kTemsilciBilgisayari));
         });
-        QVERIFY2(m_sunucu->isRunning(), qPrintable(m_sunucu->errorText()));
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(kBilgisayar));
         // The style comes before the window, as the program starts.
         applyStyle(QStringLiteral("Brivo"));
-        const auto giris = velmora::server::demoCredentials(velmora::server::DemoUser::Bayi);
-        m_form =
-            programiBaslat(m_taban->kayit, {ModalSenaryo::girisiDoldur(giris.name, giris.password)}, QSize(1350, 652));
-        QVERIFY(m_form);
     }
 
-    void cleanupTestCase()
-    {
-        m_form.reset();
-        m_taban.reset();
-        m_sunucu.reset();
-    }
+    void init() { testeBasla(kBilgisayar); }
+
+    void cleanup() { testiBitir(); }
+
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void resimler()
     {
+        const auto giris = velmora::server::demoCredentials(velmora::server::DemoUser::Bayi);
+        m_form = programiBaslat(kayit(), {ModalSenaryo::girisiDoldur(giris.name, giris.password)}, QSize(1350, 652));
+        QVERIFY(m_form);
+
         auto* araedit = bul<QLineEdit>(m_form.get(), "araedit");
         araedit->setText(QStringLiteral("CONTA"));
         QTest::keyClick(araedit, Qt::Key_Return);
@@ -133,9 +122,9 @@ private slots:
 
         // The files tab after the price list came down: its bar is full.
         goster("tabdosya", "cxgriddosyalar");
-        m_taban->kayit.cevaplar = {MessageResult::Yes};
+        kayit().cevaplar = {MessageResult::Yes};
         tikla(bul<GridView>(m_form.get(), "cxgriddosyalar"), 0, QStringLiteral("cxGridDBTableViewdosyalarBUTTON"));
-        QVERIFY(!m_taban->kayit.acilanlar.isEmpty());
+        QVERIFY(!kayit().acilanlar.isEmpty());
         resim(m_form.get(), "dosyalar.png");
 
         // Requests to the distributor: a password change, its firm fields from the server, and a mail.
@@ -179,7 +168,7 @@ private slots:
         hizli->close();
 
         // Reorder of the order sent above after one of its items became dearer.
-        m_sunucu->storage().write([](QSqlDatabase& db) {
+        sunucu().storage().write([](QSqlDatabase& db) {
             return Storage::run(db, QStringLiteral("UPDATE stoklar SET LISTEFIYAT = LISTEFIYAT * 1.08 WHERE STOKNO ="
                                                    " (SELECT MIN(STOKNO) FROM siparis_satirlari WHERE IDNO ="
                                                    " (SELECT MAX(IDNO) FROM siparisler))"))
@@ -205,10 +194,9 @@ private slots:
     // customers with orders received, the focused one's details.
     void cariSecimi()
     {
-        m_form.reset();
-        m_taban->bilgisayarKimligi(QString::fromLatin1(kTemsilciBilgisayari));
+        taban().bilgisayarKimligi(QString::fromLatin1(kTemsilciBilgisayari));
         const auto giris = velmora::server::demoCredentials(velmora::server::DemoUser::Temsilci);
-        m_form = programiBaslat(m_taban->kayit,
+        m_form = programiBaslat(kayit(),
                                 {ModalSenaryo::girisiDoldur(giris.name, giris.password),
                                  {QStringLiteral("cari seçimi"), ModalSenaryo::modalAcik("seccari"),
                                   [this] {

@@ -1,14 +1,12 @@
 // Start-up, login and leaving, against a real server with a fixture database.
 
 #include "app/Unit1.h"
-#include "fixture_verisi.h"
-#include "gui_test_tabani.h"
 #include "platform/ini_file.h"
 #include "platform/tasks.h"
 #include "remote/proxim.h"
-#include "server/server_process.h"
 #include "session/baglantiu.h"
 #include "session/girisformu.h"
+#include "support/pencere_testi.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,20 +57,16 @@ QMap<QString, QString> iniOku(const QString& yol)
 
 } // namespace
 
-class TestGiris : public QObject {
+class TestGiris : public PencereTesti {
     Q_OBJECT
 
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-
-    KancaKayitlari& kayit() { return m_taban->kayit; }
     QString ayarDosyasi() const { return Tgirisform::ayarDosyasi(); }
 
     // Builds the main window (which runs the login) while `adimlar` play.
     std::unique_ptr<TForm1> basla(const char* bilgisayar, QVector<ModalSenaryo::Adim> adimlar,
                                   QString* takilan = nullptr)
     {
-        m_taban->bilgisayarKimligi(QString::fromLatin1(bilgisayar));
+        taban().bilgisayarKimligi(QString::fromLatin1(bilgisayar));
         ModalSenaryo senaryo(std::move(adimlar));
         auto form = std::make_unique<TForm1>();
         if (takilan)
@@ -80,7 +74,7 @@ class TestGiris : public QObject {
         return form;
     }
 
-    std::unique_ptr<TForm1> bayiOlarakGir()
+    std::unique_ptr<TForm1> bayiGirisi()
     {
         QString takilan;
         auto form =
@@ -92,9 +86,9 @@ class TestGiris : public QObject {
     // Empties the dealer's basket on the server, then puts one line in it when `satirVar`.
     void sunucudakiSepet(bool satirVar)
     {
-        const std::optional<TSonucBilgisi> bilgi = m_sunucu->storage().sessionFor(QString::fromLatin1(F::bayi));
+        const std::optional<TSonucBilgisi> bilgi = sunucu().storage().sessionFor(QString::fromLatin1(F::bayi));
         QVERIFY(bilgi);
-        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), F::bayi);
+        const auto bOturumu = oturumluBaglanti(sunucu().port(), F::bayi);
         ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         proxy.SepetHepsiniSil(kopyasi(*bilgi));
@@ -109,27 +103,22 @@ class TestGiris : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_sunucu = std::make_unique<FixtureServer>(siparisFixtureKur);
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-    }
+    void initTestCase() { sunucuyuBaslat(siparisFixtureKur); }
 
     void init()
     {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_sunucu->storage().setClientVersion(18);
+        testeBasla();
+        sunucu().storage().setClientVersion(18);
     }
 
-    void cleanup() { m_taban.reset(); }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void girisKabulEdilir()
     {
         QVERIFY(!QFile::exists(ayarDosyasi()));
-        auto form = bayiOlarakGir();
+        auto form = bayiGirisi();
         QVERIFY(form->girisYapildi());
         QVERIFY(kayit().sonlandirmalar.isEmpty());
         const TSonucBilgisi& sbilgi = form->oturumBilgisi();
@@ -290,7 +279,7 @@ private slots:
     void farkliSurumGuncellemeyeGider()
     {
         QFETCH(int, surum);
-        m_sunucu->storage().setClientVersion(surum);
+        sunucu().storage().setClientVersion(surum);
         QString takilan;
         auto form =
             basla(F::bayi, {ModalSenaryo::girisiDoldur(QStringLiteral("BAYI"), QStringLiteral("1234"))}, &takilan);
@@ -396,13 +385,13 @@ private slots:
         QFETCH(bool, sepetSekmesi);
         // The basket on the server, as the basket tab sees it when it reloads.
         sunucudakiSepet(sepetteVar);
-        auto form = bayiOlarakGir();
+        auto form = bayiGirisi();
         QVERIFY(form->girisYapildi());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         onKapi::sekmeyeGec(form.get(), "ssepet");
         onKapi::sekmeyeGec(form.get(), "sstoklistesi");
-        const auto oncekiGunluk = m_sunucu->storage().sessionLog();
+        const auto oncekiGunluk = sunucu().storage().sessionLog();
         const int oncekiCikislar = int(std::count_if(oncekiGunluk.begin(), oncekiGunluk.end(),
                                                      [](const auto& s) { return s.event == QLatin1String("cikis"); }));
         kayit().mesajlar.clear();
@@ -422,7 +411,7 @@ private slots:
         if (kapanir) {
             // The logout notice reaches the server, then the process ends with 0.
             QTRY_COMPARE(kayit().sonlandirmalar, QVector<int>{0});
-            const auto gunluk = m_sunucu->storage().sessionLog();
+            const auto gunluk = sunucu().storage().sessionLog();
             const int cikislar = int(std::count_if(gunluk.begin(), gunluk.end(),
                                                    [](const auto& s) { return s.event == QLatin1String("cikis"); }));
             QCOMPARE(cikislar, oncekiCikislar + 1);
@@ -436,7 +425,7 @@ private slots:
 
     void siteMenusuAcarVeAramayaDoner()
     {
-        auto form = bayiOlarakGir();
+        auto form = bayiGirisi();
         QVERIFY(form->girisYapildi());
         auto* SiteMenusu = bul<QAction>(form.get(), "SiteMenusu");
         auto* araedit = bul<QLineEdit>(form.get(), "araedit");
@@ -484,7 +473,7 @@ private slots:
             QCOMPARE(kayit().mesajlar[0].kind, MessageKind::Error);
         }
         // The same check against the running server opens at once.
-        ServerConnection acik(QStringLiteral("127.0.0.1"), m_sunucu->port());
+        ServerConnection acik(QStringLiteral("127.0.0.1"), sunucu().port());
         QVERIFY(BaglantiKontrol(acik, 1));
         QCOMPARE(kayit().beklemeler, 11);
     }

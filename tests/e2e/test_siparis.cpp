@@ -1,10 +1,7 @@
 // The ordering workspace against a real server: search, the stock line dialog, the basket and
 // sending an order, driven through the window's widgets and actions.
 
-#include "ana_pencere.h"
 #include "app/Unit1.h"
-#include "fixture_verisi.h"
-#include "gui_test_tabani.h"
 #include "platform/tasks.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/gif_view.h"
@@ -15,7 +12,7 @@
 #include "remote/proxim.h"
 #include "server/banner_gif.h"
 #include "server/schema_history.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,16 +61,11 @@ ModalSenaryo::Adim miktarGirVeOnayla(int miktar, int* acilistakiMiktar = nullptr
 
 } // namespace
 
-class TestSiparis : public QObject {
+class TestSiparis : public PencereTesti {
     Q_OBJECT
 
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
     qint32 m_carino = 0;
 
-    KancaKayitlari& kayit() { return m_taban->kayit; }
-    template <class T> T* w(const char* ad) { return bul<T>(m_form.get(), ad); }
     GridView* stokIzgarasi() { return w<GridView>("cxGrid1"); }
     GridView* sepetIzgarasi() { return w<GridView>("cxGrid2"); }
     QString baslik(const char* sekme) { return sekmeBasligi(m_form.get(), sekme); }
@@ -112,7 +104,7 @@ class TestSiparis : public QObject {
     // The server's view of the basket.
     Table sunucununSepeti()
     {
-        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        const auto bOturumu = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi);
         ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         return *proxy.SepetVer2(m_carino);
@@ -121,8 +113,7 @@ class TestSiparis : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>([](Storage& depo) {
+        sunucuyuBaslat([](Storage& depo) {
             siparisFixtureKur(depo);
             depo.setSetting(QStringLiteral("kayan_yazi"), QString::fromUtf8(kKayanYazi));
             HistoryStore gecmis(depo);
@@ -131,34 +122,26 @@ private slots:
                                    QStringLiteral("<p>Yeni</p>"));
             gecmis.addAnnouncement(QDate::currentDate(), QStringLiteral("Tatil"), QStringLiteral("<p>Kapalıyız</p>"));
         });
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-        m_carino = m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
+        if (!sunucu().isRunning())
+            return;
+        m_carino = sunucu().storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
     }
 
     void init()
     {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
+        testeBasla(FixtureKullanicilari::bayi);
         // The notices of the start-up task are in before the test changes anything.
-        m_form = bayiOlarakBaslat(kayit());
-        QVERIFY(m_form);
+        QVERIFY(bayiOlarakGir());
         // Every test starts with an empty basket on the server.
-        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        const auto bOturumu = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi);
         ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         proxy.SepetHepsiniSil(kopyasi(m_form->oturumBilgisi()));
-        kayit().mesajlar.clear();
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-        setSaveFileHook({});
-    }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void aramaIzgarayiDoldurur()
     {
@@ -332,7 +315,7 @@ private slots:
         QCOMPARE(kalan.rows.size(), 1);
         QCOMPARE(kalan.rows[0][kalan.columnIndex(QStringLiteral("BARKOD"))].toString(), QStringLiteral("BLT-1002"));
         QCOMPARE(baslik("ssepet"), QStringLiteral("1=Sepet"));
-        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        const auto bOturumu = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi);
         ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         const Table siparisler = *proxy.OncekiSiparisler(m_carino);
@@ -399,7 +382,7 @@ private slots:
         QVERIFY(w<GifView>("RxGIFAnimator1")->hasPicture());
 
         // The counts as the server gives them for this session, in the five captions.
-        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        const auto bOturumu = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi);
         ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         const Table sayilar = *proxy.BalonGetir(kopyasi(m_form->oturumBilgisi()));
@@ -457,7 +440,7 @@ private slots:
         m_form.reset();
         FixtureServer sunucu(girisFixtureKur);
         QVERIFY2(sunucu.isRunning(), qPrintable(sunucu.errorText()));
-        m_taban->sunucuyaYonelt(sunucu.port());
+        taban().sunucuyaYonelt(sunucu.port());
         bool durdu = false;
         auto form = bayiOlarakBaslat(kayit(), [&] { durdu = sunucu.stop(); });
         QVERIFY(form);
@@ -492,7 +475,7 @@ private slots:
     {
         sepeteEkle("BLT-1001", 24);
         sekmeyeGec(m_form.get(), "ssepet");
-        const QString yol = m_taban->klasor.filePath(QStringLiteral("sepet"));
+        const QString yol = taban().klasor.filePath(QStringLiteral("sepet"));
         QString sorulanFiltre;
         setSaveFileHook([&](const QString&, const QString& filtre) {
             sorulanFiltre = filtre;

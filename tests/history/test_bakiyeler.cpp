@@ -2,16 +2,13 @@
 // tax rate, the focused order's footer, the export, and deleting and changing balances.
 
 #include "app/Unit1.h"
-#include "e2e/ana_pencere.h"
-#include "e2e/fixture_verisi.h"
-#include "e2e/gui_test_tabani.h"
 #include "history/bakiyesiparisleru.h"
 #include "platform/tasks.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
 #include "platform/xls_read_back.h"
 #include "remote/proxim.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -69,21 +66,16 @@ qint32 satirEkle(Storage& depo, qint32 siparis, int satirNo, const char* barkod,
 
 } // namespace
 
-class TestBakiyeler : public QObject {
+class TestBakiyeler : public PencereTesti {
     Q_OBJECT
 
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
     qint32 m_carino = 0;
     qint32 m_siparisA = 0, m_siparisB = 0;
-
-    KancaKayitlari& kayit() { return m_taban->kayit; }
 
     // The server's open balances of the fixture account.
     Table sunucudakiBakiyeler()
     {
-        const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        const auto bOturumu = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi);
         ServerConnection& b = *bOturumu;
         TServerMethods1Client proxy(b);
         return *proxy.BakiyelerVer2(m_carino);
@@ -105,19 +97,10 @@ class TestBakiyeler : public QObject {
         return satirBul(izgara(pencere), sutun("BARKOD"), QString::fromLatin1(barkod));
     }
 
-    // The dealer's main window, logged in and shown.
-    void bayiOlarakGir()
-    {
-        m_form = bayiOlarakBaslat(kayit());
-        QVERIFY(m_form);
-        kayit().mesajlar.clear();
-    }
-
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>([this](Storage& depo) {
+        sunucuyuBaslat([this](Storage& depo) {
             siparisFixtureKur(depo);
             const qint32 carino = depo.sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
             m_siparisA = siparisEkle(depo, carino, 0, "2026-03-02T09:00:00.000Z", "Acele lütfen");
@@ -130,33 +113,27 @@ private slots:
             satirEkle(depo, sevkEdilen, 1, "BLT-1002", 7, 0, 80, 0, 18);
             satirEkle(depo, m_siparisB, 2, "FLT-2001", 2, 2, 50, 0, 8);
         });
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-        m_carino = m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
+        if (!sunucu().isRunning())
+            return;
+        m_carino = sunucu().storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
     }
 
     void init()
     {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
+        testeBasla(FixtureKullanicilari::bayi);
         // The second order is open again whatever a test did to it.
-        m_sunucu->storage().write([&](QSqlDatabase& db) {
+        sunucu().storage().write([&](QSqlDatabase& db) {
             Storage::run(db, QStringLiteral("UPDATE siparisler SET DURUM = 1 WHERE IDNO = ?"), {m_siparisB});
         });
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-        setSaveFileHook({});
-    }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void sekmeBakiyeleriGosterir()
     {
-        bayiOlarakGir();
+        QVERIFY(bayiOlarakGir());
         sekmeyeGec(m_form.get(), "sTabbakiyeler");
         QPointer<QWidget> pencere = gomulu();
         GridView* grid = izgara(pencere);
@@ -185,7 +162,7 @@ private slots:
         QCOMPARE(bul<QPlainTextEdit>(pencere, "_sizin")->toPlainText(), QStringLiteral("Acele lütfen"));
         QCOMPARE(etiket(pencere, "_sipdurun"), QStringLiteral("Alındı"));
 
-        const QString dosya = m_taban->klasor.filePath(QStringLiteral("bakiyeler"));
+        const QString dosya = taban().klasor.filePath(QStringLiteral("bakiyeler"));
         setSaveFileHook([&](const QString&, const QString& filtre) {
             return filtre == QStringLiteral("Excel (*.xls)") ? dosya : QString();
         });
@@ -199,7 +176,7 @@ private slots:
         sekmeyeGec(m_form.get(), "ssepet");
         QVERIFY(pencere.isNull());
         {
-            const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+            const auto bOturumu = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi);
             ServerConnection& b = *bOturumu;
             TServerMethods1Client proxy(b);
             const int sirano = sunucuda("BLT-1002", "SIRANO").toInt();
@@ -216,7 +193,7 @@ private slots:
 
     void sekmedeSilinirVeDegisir()
     {
-        bayiOlarakGir();
+        QVERIFY(bayiOlarakGir());
         sekmeyeGec(m_form.get(), "sTabbakiyeler");
         QWidget* pencere = gomulu();
 
@@ -252,7 +229,7 @@ private slots:
         QCOMPARE(izgara(pencere)->rowCount(), 2);
 
         // The order is shipped meanwhile: the server refuses, the window says so and stays as it was.
-        m_sunucu->storage().write([&](QSqlDatabase& db) {
+        sunucu().storage().write([&](QSqlDatabase& db) {
             Storage::run(db, QStringLiteral("UPDATE siparisler SET DURUM = 5 WHERE IDNO = ?"), {m_siparisB});
         });
         kayit().mesajlar.clear();
@@ -268,7 +245,7 @@ private slots:
 
     void oncekiSiparislerdenAcilir()
     {
-        bayiOlarakGir();
+        QVERIFY(bayiOlarakGir());
         sekmeyeGec(m_form.get(), "sonceki");
         waitForTaskWork();
         int satirlar = -1;
@@ -288,10 +265,10 @@ private slots:
     // A representative of type 2 opens a customer's balances from the reports and changes a price.
     void cariRaporundanFiyatDegisir()
     {
-        TSonucBilgisi temsilci = *m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::tip2));
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::tip2));
+        TSonucBilgisi temsilci = *sunucu().storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::tip2));
+        taban().bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::tip2));
         temsilci.FCARINO = 0;
-        const auto bagOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::tip2);
+        const auto bagOturumu = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::tip2);
         ServerConnection& bag = *bagOturumu;
         QWidget sahip;
         bool buyuk = false, sutunlar = false;

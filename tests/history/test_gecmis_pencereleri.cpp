@@ -2,10 +2,7 @@
 // statement row, and the order lines of the customer or of one item, driven through the main
 // window's grids and actions.
 
-#include "ana_pencere.h"
 #include "app/Unit1.h"
-#include "fixture_verisi.h"
-#include "gui_test_tabani.h"
 #include "platform/tasks.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
@@ -15,7 +12,7 @@
 #include "rules/siparis_kurallari.h"
 #include "server/ordering_data.h"
 #include "server/schema_history.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QAction>
 #include <QDialog>
@@ -163,29 +160,21 @@ GorulenPencere modalGor(const std::function<void()>& ac, const std::function<voi
 
 } // namespace
 
-class TestGecmisPencereleri : public QObject {
+class TestGecmisPencereleri : public PencereTesti {
     Q_OBJECT
 
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
     Stoklar m_stoklar;
     qint32 m_carino = 0;
     qint32 m_karisik = 0; // order of 18 % and 20 % lines, with both notes
     qint32 m_tekOran = 0; // order of 18 % lines, a blank seller's note
     QHash<qint32, SepetToplamlari> m_sepettekiToplamlar;
 
-    template <class T> T* w(const char* ad) { return bul<T>(m_form.get(), ad); }
-
-    std::unique_ptr<ServerConnection> baglan()
-    {
-        return oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
-    }
+    std::unique_ptr<ServerConnection> baglan() { return oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi); }
 
     // Puts the lines in the dealer's basket, notes the basket's totals, and sends the order.
     qint32 siparisVer(const QVector<QPair<qint32, double>>& satirlar, const QString& mesaj)
     {
-        const TSonucBilgisi bayi = *m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi));
+        const TSonucBilgisi bayi = *sunucu().storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi));
         auto b = baglan();
         TServerMethods1Client proxy(*b);
         for (const auto& [stok, miktar] : satirlar)
@@ -211,17 +200,17 @@ class TestGecmisPencereleri : public QObject {
 
     void girisYap(const char* bilgisayar)
     {
-        m_taban->bilgisayarKimligi(QString::fromLatin1(bilgisayar));
+        taban().bilgisayarKimligi(QString::fromLatin1(bilgisayar));
         const bool temsilci = QByteArray(bilgisayar) == FixtureKullanicilari::temsilci;
         QVector<ModalSenaryo::Adim> adimlar{ModalSenaryo::girisiDoldur(
             temsilci ? QStringLiteral("TEMSILCI") : QStringLiteral("BAYI"), QStringLiteral("1234"))};
         if (temsilci)
             adimlar.append(ModalSenaryo::pencereyiKapat("seccari", true));
         QString takilan;
-        m_form = programiBaslat(m_taban->kayit, adimlar, QSize(1400, 800), &takilan);
+        m_form = programiBaslat(kayit(), adimlar, QSize(1400, 800), &takilan);
         QVERIFY2(takilan.isEmpty(), qPrintable(takilan));
         QVERIFY(m_form);
-        m_taban->kayit.mesajlar.clear();
+        kayit().mesajlar.clear();
     }
 
     // Shows the tab, waits for its grid to load, and focuses the row whose cell reads `metin`.
@@ -239,10 +228,10 @@ class TestGecmisPencereleri : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>([this](Storage& depo) { gecmisFixtureKur(depo, m_stoklar); });
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-        m_carino = m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
+        sunucuyuBaslat([this](Storage& depo) { gecmisFixtureKur(depo, m_stoklar); });
+        if (!sunucu().isRunning())
+            return;
+        m_carino = sunucu().storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi))->CARINO();
 
         m_karisik = siparisVer({{m_stoklar.balata, 3}, {m_stoklar.antifriz, 7}}, QStringLiteral("Acil lazım"));
         m_tekOran = siparisVer({{m_stoklar.filtre, 2}}, QStringLiteral("Öğlene kadar"));
@@ -251,26 +240,17 @@ private slots:
         const SepetToplamlari& k = m_sepettekiToplamlar[m_karisik];
         QVERIFY(k.vergi != IkiHaneYuvarla(k.araToplam * 1.18) - k.araToplam);
 
-        HistoryStore gecmis(m_sunucu->storage());
+        HistoryStore gecmis(sunucu().storage());
         gecmis.setOrderNote(m_karisik, QStringLiteral("Depoya iletildi"));
         gecmis.setSellerNote(m_karisik, QString::fromUtf8(kSaticiNotu));
         gecmis.setSellerNote(m_tekOran, QStringLiteral("   "));
     }
 
-    void init()
-    {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-    }
+    void init() { testeBasla(); }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-        setSaveFileHook({});
-    }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void siparisAyrintisi_data()
     {
@@ -319,7 +299,7 @@ private slots:
         QCOMPARE(g.bizim, karisik ? QStringLiteral("Depoya iletildi\n----------------------\nSatıcı Notu:\n") +
                                         QString::fromUtf8(kSaticiNotu)
                                   : QString());
-        QVERIFY(m_taban->kayit.mesajlar.isEmpty());
+        QVERIFY(kayit().mesajlar.isEmpty());
     }
 
     void siparisAyrintisiExceleKaydedilir()
@@ -328,7 +308,7 @@ private slots:
         int satir = -1;
         satiraGit("sonceki", "cxGrid3", kOncekiIdno, QString::number(m_karisik), &satir);
         QVERIFY(satir >= 0);
-        const QString yol = m_taban->klasor.filePath(QStringLiteral("siparis"));
+        const QString yol = taban().klasor.filePath(QStringLiteral("siparis"));
         QString filtre;
         setSaveFileHook([&](const QString&, const QString& f) {
             filtre = f;
@@ -422,7 +402,7 @@ private slots:
             QCOMPARE(g.etiketler["_evrakcinsi"], QStringLiteral("Satış Faturası"));
             QVERIFY2(g.etiketler["_tarih"].contains(QStringLiteral("2026")), qPrintable(g.etiketler["_tarih"]));
         }
-        QVERIFY(m_taban->kayit.mesajlar.isEmpty());
+        QVERIFY(kayit().mesajlar.isEmpty());
     }
 
     void tumSiparisler_data()
@@ -496,7 +476,7 @@ private slots:
         QCOMPARE(w<GridView>("cxGrid1")->rowCount(), 0);
         const GorulenPencere g = modalGor([&] { tetikle(m_form.get(), "S3"); });
         QVERIFY2(g.ad.isEmpty(), qPrintable(g.ad));
-        QVERIFY(m_taban->kayit.mesajlar.isEmpty());
+        QVERIFY(kayit().mesajlar.isEmpty());
     }
 
     // Runs last: stops the server. The detail whose lines cannot be loaded shows the connection
@@ -507,11 +487,11 @@ private slots:
         int satir = -1;
         satiraGit("sonceki", "cxGrid3", kOncekiIdno, QString::number(m_karisik), &satir);
         QVERIFY(satir >= 0);
-        QVERIFY(m_sunucu->stop());
+        QVERIFY(sunucu().stop());
         const GorulenPencere g = modalGor([&] { tetikle(m_form.get(), "S1"); });
         QVERIFY2(g.ad.isEmpty(), qPrintable(g.ad));
-        QCOMPARE(m_taban->kayit.mesajlar.size(), 1);
-        QCOMPARE(m_taban->kayit.mesajlar[0].text, QString::fromUtf8(kBaglantiMesaji));
+        QCOMPARE(kayit().mesajlar.size(), 1);
+        QCOMPARE(kayit().mesajlar[0].text, QString::fromUtf8(kBaglantiMesaji));
     }
 };
 

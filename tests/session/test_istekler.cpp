@@ -2,12 +2,9 @@
 // they send reaches the server's outbox, their checks stop the send, and a refusal or a lost
 // connection is reported with nothing lost from the form.
 
-#include "ana_pencere.h"
 #include "app/Unit1.h"
-#include "fixture_verisi.h"
-#include "gui_test_tabani.h"
 #include "server/schema_history.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -77,27 +74,22 @@ ModalSenaryo::Adim pencerede(const char* pencere, std::function<void(QWidget*)> 
 
 } // namespace
 
-class TestIstekler : public QObject {
+class TestIstekler : public PencereTesti {
     Q_OBJECT
 
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
-
-    KancaKayitlari& kayit() { return m_taban->kayit; }
-    QVector<OutboxMessage> giden() { return HistoryStore(m_sunucu->storage()).outbox(); }
+    QVector<OutboxMessage> giden() { return HistoryStore(sunucu().storage()).outbox(); }
 
     QStringList mesajlar() const
     {
         QStringList m;
-        for (const auto& r : m_taban->kayit.mesajlar)
+        for (const auto& r : kayit().mesajlar)
             m << r.text;
         return m;
     }
 
     void ustaOlarakGir()
     {
-        m_taban->bilgisayarKimligi(QString::fromLatin1(kUsta));
+        taban().bilgisayarKimligi(QString::fromLatin1(kUsta));
         m_form = programiBaslat(kayit(), {ModalSenaryo::girisiDoldur(QStringLiteral("USTA"), QStringLiteral("4321"))});
         QVERIFY(m_form);
         kayit().mesajlar.clear();
@@ -121,34 +113,24 @@ class TestIstekler : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>(istekFixtureKur);
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-    }
+    void initTestCase() { sunucuyuBaslat(istekFixtureKur); }
 
-    void init()
-    {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-    }
+    void init() { testeBasla(); }
 
     void cleanup()
     {
-        m_form.reset();
-        m_taban.reset();
-        if (m_sunucu->isRunning())
-            m_sunucu->storage().setSetting(QStringLiteral("istek_gunluk_siniri"), QString());
+        testiBitir();
+        if (sunucu().isRunning())
+            sunucu().storage().setSetting(QStringLiteral("istek_gunluk_siniri"), QString());
     }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void yeniHesapIstegiGiristenGider()
     {
         // An unknown computer: the login opens the empty request form; its request reaches the
         // outbox with every field in its place, as typed; closing it ends the program.
-        m_taban->bilgisayarKimligi(QString::fromLatin1(F::bilinmeyen));
+        taban().bilgisayarKimligi(QString::fromLatin1(F::bilinmeyen));
         const int once = giden().size();
         QString baslik, kimlik, odak;
         QStringList sekmeSirasi;
@@ -297,7 +279,7 @@ private slots:
         // The server takes no request from this computer today: the user is told so, not that
         // it was sent, and the form keeps what he typed.
         ustaOlarakGir();
-        m_sunucu->storage().setSetting(QStringLiteral("istek_gunluk_siniri"), QStringLiteral("0"));
+        sunucu().storage().setSetting(QStringLiteral("istek_gunluk_siniri"), QStringLiteral("0"));
         const int once = giden().size();
         QString sifre;
         bool dugme = false;
@@ -369,7 +351,7 @@ private slots:
 
         const QVector<OutboxMessage> yeni = giden().mid(once);
         QCOMPARE(yeni.size(), 2);
-        const qint32 carino = m_sunucu->storage().sessionFor(QString::fromLatin1(kUsta))->CARINO();
+        const qint32 carino = sunucu().storage().sessionFor(QString::fromLatin1(kUsta))->CARINO();
         for (const OutboxMessage& m : yeni) {
             QCOMPARE(m.kind, QStringLiteral("mail"));
             QCOMPARE(m.title, sasi);
@@ -393,7 +375,7 @@ private slots:
         // the error message, nothing is queued, the texts stay and "Gönder" works again.
         ustaOlarakGir();
         const int once = giden().size();
-        m_taban->bilgisayarKimligi(QString::fromLatin1(F::bilinmeyen));
+        taban().bilgisayarKimligi(QString::fromLatin1(F::bilinmeyen));
         QWidget* form = nullptr;
         QString baslik, konu;
         menudenAc("M1", {pencerede("mailform",
@@ -422,7 +404,7 @@ private slots:
     void sunucuYoksaFormlarMetniTutar()
     {
         ustaOlarakGir();
-        QVERIFY(m_sunucu->stop());
+        QVERIFY(sunucu().stop());
         QMap<QString, QString> acilista;
         QString sifre;
         menudenAc("N4", {pencerede("kullanicikayit", [&](QWidget* f) {

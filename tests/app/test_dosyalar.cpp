@@ -3,14 +3,10 @@
 // the tab stuck or a half file behind.
 
 #include "app/Unit1.h"
-#include "e2e/ana_pencere.h"
-#include "e2e/fixture_verisi.h"
-#include "e2e/gui_test_tabani.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "server/schema_history.h"
-#include "server/server_process.h"
-#include "wire/wire_codec.h"
+#include "support/pencere_testi.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -121,16 +117,12 @@ private:
 
 } // namespace
 
-class TestDosyalar : public QObject {
+class TestDosyalar : public PencereTesti {
     Q_OBJECT
 
-    std::unique_ptr<FixtureServer> m_sunucu;
     std::unique_ptr<AdDegistirenAra> m_ara;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
 
-    KancaKayitlari& kayit() { return m_taban->kayit; }
-    QString masaustu() const { return m_taban->klasor.filePath(QStringLiteral("masaustu")); }
+    QString masaustu() const { return taban().klasor.filePath(QStringLiteral("masaustu")); }
 
     GridView* izgara() { return bul<GridView>(m_form.get(), "cxgriddosyalar"); }
 
@@ -157,16 +149,16 @@ class TestDosyalar : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>([](Storage& depo) {
+        sunucuyuBaslat([](Storage& depo) {
             siparisFixtureKur(depo);
             HistoryStore gecmis(depo);
             int tohum = 0;
             for (const SunucuDosyasi& d : kDosyalar)
                 gecmis.addFile(QString::fromUtf8(d.aciklama), QString::fromUtf8(d.ad), icerik(d.boy, ++tohum));
         });
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-        m_ara = std::make_unique<AdDegistirenAra>(m_sunucu->port(),
+        if (!sunucu().isRunning())
+            return;
+        m_ara = std::make_unique<AdDegistirenAra>(sunucu().port(),
                                                   QHash<QString, QString>{
                                                       {QStringLiteral("x.exe"), QStringLiteral("..\\..\\x.exe")},
                                                       {QStringLiteral("passwd"), QStringLiteral("/etc/passwd")},
@@ -177,24 +169,17 @@ private slots:
 
     void init()
     {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_ara->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
-        m_form = bayiOlarakBaslat(kayit());
-        QVERIFY(m_form);
-        kayit().mesajlar.clear();
+        testeBasla(FixtureKullanicilari::bayi);
+        taban().sunucuyaYonelt(m_ara->port()); // through the relay
+        QVERIFY(bayiOlarakGir());
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-    }
+    void cleanup() { testiBitir(); }
 
     void cleanupTestCase()
     {
         m_ara.reset();
-        m_sunucu.reset();
+        sunucuyuKapat();
     }
 
     // The list loads once per run: showing the tab again does not ask the server again.
@@ -208,11 +193,11 @@ private slots:
         QCOMPARE(hucre(g, 0, sutun("ILERI")), QStringLiteral("0"));
 
         const qint32 yeni =
-            HistoryStore(m_sunucu->storage()).addFile(QStringLiteral("Sonradan"), QStringLiteral("sonra.pdf"), "pdf");
+            HistoryStore(sunucu().storage()).addFile(QStringLiteral("Sonradan"), QStringLiteral("sonra.pdf"), "pdf");
         sekmeyeGec(m_form.get(), "sstoklistesi");
         goster();
         QCOMPARE(g->rowCount(), adet);
-        m_sunucu->storage().write([&](QSqlDatabase& db) {
+        sunucu().storage().write([&](QSqlDatabase& db) {
             Storage::run(db, QStringLiteral("DELETE FROM dosyalar WHERE SIRANO = ?"), {yeni});
         });
         QVERIFY(kayit().mesajlar.isEmpty());
@@ -296,8 +281,8 @@ private slots:
         QCOMPARE(QDir(masaustu()).entryList(QDir::Files), QStringList{ad});
         QCOMPARE(kayit().acilanlar, QStringList{acilir ? yol : QDir(masaustu()).absolutePath()});
         // Nothing next to or above the desktop folder, nor where the name points.
-        QVERIFY(QDir(m_taban->klasor.path()).entryList(QDir::Files).isEmpty());
-        QVERIFY(!QFile::exists(QDir(m_taban->klasor.path()).filePath(QStringLiteral("../kacak.pdf"))));
+        QVERIFY(QDir(taban().klasor.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(!QFile::exists(QDir(taban().klasor.path()).filePath(QStringLiteral("../kacak.pdf"))));
         QVERIFY(oku(QStringLiteral("/etc/passwd")) != sunucudaki);
     }
 
@@ -317,9 +302,9 @@ private slots:
 
         // A document gone from the server since the list came.
         const qint32 gidecek =
-            HistoryStore(m_sunucu->storage()).addFile(QStringLiteral("Gidecek"), QStringLiteral("gidecek.pdf"), "x");
+            HistoryStore(sunucu().storage()).addFile(QStringLiteral("Gidecek"), QStringLiteral("gidecek.pdf"), "x");
         const auto sil = qScopeGuard([&] {
-            m_sunucu->storage().write([&](QSqlDatabase& db) {
+            sunucu().storage().write([&](QSqlDatabase& db) {
                 Storage::run(db, QStringLiteral("DELETE FROM dosyalar WHERE SIRANO = ?"), {gidecek});
             });
         });
@@ -327,7 +312,7 @@ private slots:
         m_form = bayiOlarakBaslat(kayit());
         QVERIFY(m_form);
         goster();
-        m_sunucu->storage().write([&](QSqlDatabase& db) {
+        sunucu().storage().write([&](QSqlDatabase& db) {
             Storage::run(db, QStringLiteral("DELETE FROM dosyalar WHERE SIRANO = ?"), {gidecek});
         });
         kayit().mesajlar.clear();

@@ -1,7 +1,8 @@
 #pragma once
 
-// What every end-to-end window test shares: hooks that record instead of acting, a fresh
-// settings folder, the client pointed at a test server, and a way to script modal windows.
+// What every window test shares: hooks that record instead of acting, a fresh settings folder,
+// the client pointed at a test server, and a way to script modal windows. When it ends, every hook
+// (system, messages, file dialogs) is the real one again, also those a test set itself.
 
 #include "platform/system_hooks.h"
 #include "platform/ui/message_dialog.h"

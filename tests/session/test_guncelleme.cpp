@@ -3,11 +3,8 @@
 // starts nothing and leaves the previous installer where it was.
 
 #include "app/Unit1.h"
-#include "e2e/ana_pencere.h"
-#include "e2e/fixture_verisi.h"
-#include "e2e/gui_test_tabani.h"
-#include "server/server_process.h"
 #include "session/program_ayarlari.h"
+#include "support/pencere_testi.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -96,11 +93,8 @@ private:
 
 Q_DECLARE_METATYPE(KotuSunucu::Cevap)
 
-class TestGuncelleme : public QObject {
+class TestGuncelleme : public PencereTesti {
     Q_OBJECT
-
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
 
     struct Baslatma {
         QString hedef;
@@ -113,8 +107,7 @@ class TestGuncelleme : public QObject {
     };
     QVector<Baslatma> m_baslatilanlar;
 
-    KancaKayitlari& kayit() { return m_taban->kayit; }
-    QString belgeler() const { return m_taban->klasor.filePath(QStringLiteral("belgeler")); }
+    QString belgeler() const { return taban().klasor.filePath(QStringLiteral("belgeler")); }
     QString kurulum() const { return QDir(belgeler()).filePath(QStringLiteral("VelmoraSetup.exe")); }
 
     // Logs the dealer in; the server's version differs from the client's, so the update runs.
@@ -128,19 +121,15 @@ class TestGuncelleme : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>([](Storage& depo) {
+        sunucuyuBaslat([](Storage& depo) {
             girisFixtureKur(depo);
             depo.setClientVersion(programAyarlari().surum + 1);
         });
-        VELMORA_REQUIRE_SERVER(m_sunucu);
     }
 
     void init()
     {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
+        testeBasla(FixtureKullanicilari::bayi);
         m_baslatilanlar.clear();
         systemHooks().shellOpen = [this](const QString& hedef, const QString& parametreler) {
             Baslatma b;
@@ -163,9 +152,9 @@ private slots:
         eski.write(kEskiKurulum);
     }
 
-    void cleanup() { m_taban.reset(); }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     // The notice names both versions; the installer replaces the old one, is started with /silent
     // and the program ends with 0.
@@ -174,7 +163,7 @@ private slots:
         QByteArray yeni(300000, '\0');
         for (int i = 0; i < yeni.size(); ++i)
             yeni[i] = static_cast<char>(i % 253);
-        m_sunucu->storage().storeInstaller(QStringLiteral("VelmoraSetup.exe"), programAyarlari().surum + 1, yeni);
+        sunucu().storage().storeInstaller(QStringLiteral("VelmoraSetup.exe"), programAyarlari().surum + 1, yeni);
 
         girisYap();
         QCOMPARE(m_baslatilanlar.size(), 1);

@@ -3,13 +3,10 @@
 // the differences named, and the lines put into the basket at today's pack quantities.
 
 #include "app/Unit1.h"
-#include "e2e/ana_pencere.h"
-#include "e2e/fixture_verisi.h"
-#include "e2e/gui_test_tabani.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "server/ordering_data.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QDialog>
 #include <QPushButton>
@@ -28,19 +25,16 @@ QString sutun(const char* alan)
 
 } // namespace
 
-class TestTekrarSiparisPenceresi : public QObject {
+class TestTekrarSiparisPenceresi : public PencereTesti {
     Q_OBJECT
 
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
     qint32 m_carino = 0;
     qint32 m_idno = 0;
 
     // The basket as the database holds it: code -> quantity.
     QMap<QString, double> sepet()
     {
-        return m_sunucu->storage().read([&](QSqlDatabase& db) {
+        return sunucu().storage().read([&](QSqlDatabase& db) {
             QMap<QString, double> satirlar;
             QSqlQuery q =
                 Storage::run(db, QStringLiteral("SELECT BARKOD, MIKTAR FROM sepet WHERE CARINO = ?"), {m_carino});
@@ -51,7 +45,7 @@ class TestTekrarSiparisPenceresi : public QObject {
     }
     void degistir(const char* sql)
     {
-        m_sunucu->storage().write([&](QSqlDatabase& db) { Storage::run(db, QString::fromUtf8(sql)); });
+        sunucu().storage().write([&](QSqlDatabase& db) { Storage::run(db, QString::fromUtf8(sql)); });
     }
 
     // The reorder window's row of the pasted line `girdi`, by one of its columns.
@@ -65,19 +59,19 @@ class TestTekrarSiparisPenceresi : public QObject {
 private slots:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>(siparisFixtureKur);
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-        const TSonucBilgisi bayi = *m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi));
+        sunucuyuBaslat(siparisFixtureKur);
+        if (!sunucu().isRunning())
+            return;
+        const TSonucBilgisi bayi = *sunucu().storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi));
         m_carino = bayi.CARINO();
 
         // The earlier order, sent as the dealer sends one.
-        const auto b = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+        const auto b = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi);
         TServerMethods1Client proxy(*b);
         const QVector<QPair<QString, double>> satirlar{
             {"BLT-1001", 24}, {"YAG-4001", 8}, {"FLT-2001", 3}, {"BLT-1002", 2}};
         for (const auto& [barkod, miktar] : satirlar) {
-            const int stokno = m_sunucu->storage().read([&](QSqlDatabase& db) {
+            const int stokno = sunucu().storage().read([&](QSqlDatabase& db) {
                 QSqlQuery q = Storage::run(db, QStringLiteral("SELECT STOKNO FROM stoklar WHERE BARKOD = ?"), {barkod});
                 q.next();
                 return q.value(0).toInt();
@@ -86,14 +80,14 @@ private slots:
                 proxy.SepetEkle2(kopyasi(bayi), m_carino, stokno, {}, {}, miktar, 0, 0, 0, bayi.Sirano(), 0, 0, 0, 0),
                 1);
         }
-        const int firma = m_sunucu->storage().read([](QSqlDatabase& db) {
+        const int firma = sunucu().storage().read([](QSqlDatabase& db) {
             QSqlQuery q = Storage::run(db, QStringLiteral("SELECT MIN(SIRANO) FROM kargo_firmalari"));
             q.next();
             return q.value(0).toInt();
         });
         QVERIFY(
             proxy.SiparisKaydet(kopyasi(bayi), m_carino, 1, 1, QStringLiteral("İlk sipariş"), bayi.Sirano(), firma));
-        m_idno = m_sunucu->storage().read([&](QSqlDatabase& db) {
+        m_idno = sunucu().storage().read([&](QSqlDatabase& db) {
             QSqlQuery q =
                 Storage::run(db, QStringLiteral("SELECT MAX(IDNO) FROM siparisler WHERE CARINO = ?"), {m_carino});
             q.next();
@@ -111,21 +105,13 @@ private slots:
     void init()
     {
         degistir("DELETE FROM sepet");
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
-        m_form = bayiOlarakBaslat(m_taban->kayit);
-        QVERIFY(m_form);
-        m_taban->kayit.mesajlar.clear();
+        testeBasla(FixtureKullanicilari::bayi);
+        QVERIFY(bayiOlarakGir());
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-    }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void tekrarSiparis_data()
     {

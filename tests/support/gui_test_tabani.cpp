@@ -1,6 +1,7 @@
 #include "gui_test_tabani.h"
 
 #include "platform/tasks.h"
+#include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
 #include "session/program_ayarlari.h"
 #include "wire/computer_identity.h"
@@ -44,6 +45,8 @@ GuiTestTabani::~GuiTestTabani()
     waitForTaskWork();
     QApplication::processEvents();
     setMessageHook({});
+    setSaveFileHook({});
+    setOpenFileHook({});
     systemHooks() = defaultSystemHooks();
     identitySources() = defaultIdentitySources();
     programAyarlari() = derlenmisAyarlar();

@@ -2,11 +2,8 @@
 // focus, from the search to the confirmation, and the order is then read from the database.
 
 #include "app/Unit1.h"
-#include "e2e/ana_pencere.h"
-#include "e2e/fixture_verisi.h"
-#include "e2e/gui_test_tabani.h"
 #include "platform/ui/grid_view.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -41,12 +38,8 @@ std::function<bool()> modalOdakta(const char* ad)
 
 } // namespace
 
-class TestKlavyeSiparis : public QObject {
+class TestKlavyeSiparis : public PencereTesti {
     Q_OBJECT
-
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
 
     // Keys arrive through the event loop, which runs between two of them.
     void tus(int tus, Qt::KeyboardModifiers tuslar = Qt::NoModifier)
@@ -89,38 +82,25 @@ class TestKlavyeSiparis : public QObject {
 
     QVariant sor(const QString& sql, const QVariantList& degerler = {})
     {
-        return m_sunucu->storage().read([&](QSqlDatabase& db) {
+        return sunucu().storage().read([&](QSqlDatabase& db) {
             QSqlQuery q = Storage::run(db, sql, degerler);
             return q.next() ? q.value(0) : QVariant();
         });
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>(siparisFixtureKur);
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-    }
+    void initTestCase() { sunucuyuBaslat(siparisFixtureKur); }
 
     void init()
     {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(m_sunucu->port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
-        m_form = bayiOlarakBaslat(m_taban->kayit);
-        QVERIFY(m_form);
+        testeBasla(FixtureKullanicilari::bayi);
+        QVERIFY(bayiOlarakGir());
         QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-        m_taban->kayit.mesajlar.clear();
     }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-    }
+    void cleanup() { testiBitir(); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void klavyeyleSiparis()
     {
@@ -156,9 +136,9 @@ private slots:
         while (hucre(sepet, sepet->focusedRow(), barkod) != QLatin1String("YAG-4001") &&
                sepet->focusedRow() < sepet->rowCount() - 1)
             tus(Qt::Key_Down);
-        m_taban->kayit.cevaplar = {MessageResult::Yes};
+        kayit().cevaplar = {MessageResult::Yes};
         tus(Qt::Key_Delete);
-        QVERIFY(m_taban->kayit.mesajVar(QStringLiteral("Satırı silmek istiyor musunuz ")));
+        QVERIFY(kayit().mesajVar(QStringLiteral("Satırı silmek istiyor musunuz ")));
         QCOMPARE(sepet->rowCount(), 2);
         QVERIFY(odakta(sepet));
 
@@ -180,12 +160,12 @@ private slots:
         yaz(QStringLiteral("Klavyeyle verildi"));
 
         // Send, and confirm with Enter.
-        m_taban->kayit.mesajlar.clear();
+        kayit().mesajlar.clear();
         ModalSenaryo onay({{QStringLiteral("onay"), modalOdakta("ONAYSIP"), [this] { tus(Qt::Key_Return); }}});
         tus(Qt::Key_Return, Qt::ControlModifier);
         // A button's key presses it as a click would, shortly after.
         QTRY_VERIFY2(onay.tamamlandi(), qPrintable(onay.takilanAdim()));
-        QTRY_VERIFY(m_taban->kayit.mesajVar(QStringLiteral("Siparişiniz Gönderildi !")));
+        QTRY_VERIFY(kayit().mesajVar(QStringLiteral("Siparişiniz Gönderildi !")));
         QTRY_VERIFY(odakta(bul<QLineEdit>(m_form.get(), "araedit")));
 
         const int idno = sor(QStringLiteral("SELECT MAX(IDNO) FROM siparisler")).toInt();
@@ -199,7 +179,7 @@ private slots:
                  QStringLiteral("Hızlı Kargo"));
         QCOMPARE(sor(QStringLiteral("SELECT ACIKLAMA FROM siparisler WHERE IDNO = ?"), {idno}).toString(),
                  QStringLiteral("Klavyeyle verildi"));
-        const QVariant satirlar = m_sunucu->storage().read([&](QSqlDatabase& db) {
+        const QVariant satirlar = sunucu().storage().read([&](QSqlDatabase& db) {
             QStringList s;
             QSqlQuery q = Storage::run(
                 db, QStringLiteral("SELECT BARKOD, MIKTAR FROM siparis_satirlari WHERE IDNO = ? ORDER BY BARKOD"),

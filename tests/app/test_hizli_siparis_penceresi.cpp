@@ -3,14 +3,11 @@
 // a report that agrees with the basket when the server goes away halfway.
 
 #include "app/Unit1.h"
-#include "e2e/ana_pencere.h"
-#include "e2e/fixture_verisi.h"
-#include "e2e/gui_test_tabani.h"
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
 #include "server/ordering_data.h"
-#include "server/server_process.h"
+#include "support/pencere_testi.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -121,14 +118,8 @@ else:
 
 } // namespace
 
-class TestHizliSiparisPenceresi : public QObject {
+class TestHizliSiparisPenceresi : public PencereTesti {
     Q_OBJECT
-
-    std::unique_ptr<FixtureServer> m_sunucu;
-    std::unique_ptr<GuiTestTabani> m_taban;
-    std::unique_ptr<TForm1> m_form;
-
-    KancaKayitlari& kayit() { return m_taban->kayit; }
 
     static qint32 carino(FixtureServer& sunucu)
     {
@@ -153,15 +144,6 @@ class TestHizliSiparisPenceresi : public QObject {
             [&](QSqlDatabase& db) { Storage::run(db, QStringLiteral("DELETE FROM sepet WHERE CARINO = ?"), {cari}); });
     }
 
-    void baslat(FixtureServer& sunucu)
-    {
-        m_taban = std::make_unique<GuiTestTabani>();
-        m_taban->sunucuyaYonelt(sunucu.port());
-        m_taban->bilgisayarKimligi(QString::fromLatin1(FixtureKullanicilari::bayi));
-        m_form = bayiOlarakBaslat(kayit());
-        QVERIFY(m_form);
-        kayit().mesajlar.clear();
-    }
     // Opens the window with its shortcut's action, pastes `liste` and previews it.
     QDialog* onizle(const QString& liste)
     {
@@ -186,33 +168,25 @@ class TestHizliSiparisPenceresi : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-        m_sunucu = std::make_unique<FixtureServer>(hizliFixtureKur);
-        VELMORA_REQUIRE_SERVER(m_sunucu);
-    }
+    void initTestCase() { sunucuyuBaslat(hizliFixtureKur); }
 
-    void cleanup()
-    {
-        m_form.reset();
-        m_taban.reset();
-        setOpenFileHook({});
-    }
+    void init() { testeBasla(FixtureKullanicilari::bayi); }
 
-    void cleanupTestCase() { m_sunucu.reset(); }
+    void cleanup() { testiBitir(); }
+
+    void cleanupTestCase() { sunucuyuKapat(); }
 
     void listeOnizlenipSepeteEklenir()
     {
-        sepetiBosalt(*m_sunucu);
-        baslat(*m_sunucu);
+        sepetiBosalt(sunucu());
+        QVERIFY(bayiOlarakGir());
         // The basket already holds one of the items: the list adds to that line.
         {
-            const auto bOturumu = oturumluBaglanti(m_sunucu->port(), FixtureKullanicilari::bayi);
+            const auto bOturumu = oturumluBaglanti(sunucu().port(), FixtureKullanicilari::bayi);
             ServerConnection& b = *bOturumu;
             TServerMethods1Client proxy(b);
-            const auto oturum = m_sunucu->storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi));
-            const int stokno = m_sunucu->storage().read([](QSqlDatabase& db) {
+            const auto oturum = sunucu().storage().sessionFor(QString::fromLatin1(FixtureKullanicilari::bayi));
+            const int stokno = sunucu().storage().read([](QSqlDatabase& db) {
                 QSqlQuery q = Storage::run(db, QStringLiteral("SELECT STOKNO FROM stoklar WHERE BARKOD = 'BLT-1002'"));
                 q.next();
                 return q.value(0).toInt();
@@ -293,7 +267,7 @@ private slots:
             {"BLT-1001", 24 + 1008},     {"BLT-1002", 1 + 2 + 2}, {"FLT-2001", 3}, {"YAG-4001", 8 + 4},
             {"AMR-3001", 4 + 2 + 2 + 2}, {"DSK-5001", 10 + 2},    {"DSK-5002", 2},
         };
-        QCOMPARE(sepet(*m_sunucu), beklenenSepet);
+        QCOMPARE(sepet(sunucu()), beklenenSepet);
         QCOMPARE(hucreOf(pencere, QStringLiteral("BLT-1001;13"), "SONUC"), QStringLiteral("Sepete eklendi"));
         QCOMPARE(hucreOf(pencere, QStringLiteral("blt 1002\t2"), "SONUC"), QStringLiteral("Sepetteki satıra eklendi"));
         QCOMPARE(hucreOf(pencere, QStringLiteral("FLT-2002;2.000.000"), "SONUC"),
@@ -307,7 +281,7 @@ private slots:
         // Nothing is left to send: pressing again adds nothing.
         QVERIFY(!ekle->isEnabled());
         ekle->click();
-        QCOMPARE(sepet(*m_sunucu), beklenenSepet);
+        QCOMPARE(sepet(sunucu()), beklenenSepet);
     }
 
     void dosyadanAlinir_data()
@@ -320,9 +294,9 @@ private slots:
     void dosyadanAlinir()
     {
         QFETCH(QString, tur);
-        sepetiBosalt(*m_sunucu);
-        baslat(*m_sunucu);
-        const QString dosya = m_taban->klasor.filePath(QStringLiteral("liste.") + tur);
+        sepetiBosalt(sunucu());
+        QVERIFY(bayiOlarakGir());
+        const QString dosya = taban().klasor.filePath(QStringLiteral("liste.") + tur);
         if (!listeDosyasiYaz(dosya, tur))
             QSKIP("No Python with csv, xlwt and openpyxl writes the fixture file");
         QString sorulanFiltre;
@@ -349,14 +323,14 @@ private slots:
         QCOMPARE(satir(6, "UYARI"), QStringLiteral("Miktar okunamadı"));
         bul<QPushButton>(pencere, "SepeteEkle")->click();
         const QMap<QString, double> beklenen{{"BLT-1001", 24}, {"AMR-3001", 6}, {"FLT-2001", 2}};
-        QCOMPARE(sepet(*m_sunucu), beklenen);
+        QCOMPARE(sepet(sunucu()), beklenen);
     }
 
     void bozukDosyaBildirilir()
     {
-        baslat(*m_sunucu);
+        QVERIFY(bayiOlarakGir());
         for (const char* ad : {"bozuk.xls", "bozuk.xlsx"}) {
-            const QString dosya = m_taban->klasor.filePath(QLatin1String(ad));
+            const QString dosya = taban().klasor.filePath(QLatin1String(ad));
             QFile f(dosya);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("Kod;Adet\nBLT-1001;12\n");
@@ -375,7 +349,8 @@ private slots:
     {
         FixtureServer sunucu(hizliFixtureKur);
         QVERIFY2(sunucu.isRunning(), qPrintable(sunucu.errorText()));
-        baslat(sunucu);
+        taban().sunucuyaYonelt(sunucu.port());
+        QVERIFY(bayiOlarakGir());
         QDialog* pencere = onizle(QStringLiteral("BLT-1001;12\nBLT-1002;1\nFLT-2001;1\nYAG-4001;4\nAMR-3001;2\n"
                                                  "DSK-5001;2"));
         QVERIFY(pencere);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "wire/column_table.h"
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
 #include "remote/proxim.h"
+#include "wire/column_table.h"
 
 #include <QObject>
 

@@ -2,10 +2,10 @@
 
 // Services every window shares about the session and the server connection.
 
-#include "wire/computer_identity.h"
 #include "platform/server_connection.h"
 #include "platform/ui/message_dialog.h"
 #include "records/kayitlar.h"
+#include "wire/computer_identity.h"
 
 #include <QString>
 

@@ -16,14 +16,14 @@
 #include "platform/wire_codec.h"
 #include "remote/proxim.h"
 #include "rules/arama_kodu.h"
-#include "server/demo_catalogue.h"
-#include "server/demo_data.h"
-#include "server/http_service.h"
-#include "server/method_table.h"
-#include "server/ordering_methods.h"
-#include "server/schema_ordering.h"
-#include "server/session_methods.h"
-#include "server/storage.h"
+#include "server/db/schema_ordering.h"
+#include "server/db/storage.h"
+#include "server/demo/demo_catalogue.h"
+#include "server/demo/demo_data.h"
+#include "server/http/http_service.h"
+#include "server/methods/method_table.h"
+#include "server/methods/ordering_methods.h"
+#include "server/methods/session_methods.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -6,10 +6,10 @@
 #include "platform/memory_policy.h"
 #include "platform/server_connection.h"
 #include "remote/proxim.h"
-#include "server/http_service.h"
-#include "server/method_table.h"
-#include "server/session_methods.h"
-#include "server/storage.h"
+#include "server/db/storage.h"
+#include "server/http/http_service.h"
+#include "server/methods/method_table.h"
+#include "server/methods/session_methods.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 #include "server_fixture.h"
 
 #include "platform/wire_codec.h"
-#include "server/http_request_reader.h"
-#include "server/http_service.h"
-#include "server/method_table.h"
-#include "server/storage.h"
+#include "server/db/storage.h"
+#include "server/http/http_request_reader.h"
+#include "server/http/http_service.h"
+#include "server/methods/method_table.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ip/address.hpp>

@@ -8,7 +8,7 @@
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
-#include "server/schema_history.h"
+#include "server/db/schema_history.h"
 #include "server/server_process.h"
 
 #include <QApplication>

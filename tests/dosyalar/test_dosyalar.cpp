@@ -9,7 +9,7 @@
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
 #include "platform/wire_codec.h"
-#include "server/schema_history.h"
+#include "server/db/schema_history.h"
 #include "server/server_process.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "e2e/gui_test_tabani.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
-#include "server/ordering_data.h"
+#include "server/db/ordering_data.h"
 #include "server/server_process.h"
 
 #include <QDialog>

@@ -6,7 +6,7 @@
 #include "app/Unit1.h"
 #include "fixture_verisi.h"
 #include "gui_test_tabani.h"
-#include "server/schema_history.h"
+#include "server/db/schema_history.h"
 #include "server/server_process.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
-#include "server/access_rule.h"
-#include "server/ordering_data.h"
-#include "server/schema_history.h"
-#include "server/schema_session.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/schema_history.h"
+#include "server/db/schema_session.h"
+#include "server/db/storage.h"
+#include "server/methods/access_rule.h"
 #include "server_process.h"
 
 #include "platform/server_connection.h"

@@ -1,4 +1,4 @@
-#include "server/storage.h"
+#include "server/db/storage.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "server/demo_catalogue.h"
-#include "server/demo_data.h"
-#include "server/ordering_data.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
+#include "server/demo/demo_catalogue.h"
+#include "server/demo/demo_data.h"
 #include "server/table_cells.h"
 #include "server_process.h"
 

@@ -1,8 +1,8 @@
 #include "rules/day_number.h"
-#include "server/banner_gif.h"
-#include "server/ordering_data.h"
-#include "server/schema_history.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/schema_history.h"
+#include "server/db/storage.h"
+#include "server/demo/banner_gif.h"
 #include "server/table_cells.h"
 #include "server_process.h"
 

@@ -1,7 +1,7 @@
-#include "server/http_service.h"
-#include "server/method_table.h"
-#include "server/session_methods.h"
-#include "server/storage.h"
+#include "server/db/storage.h"
+#include "server/http/http_service.h"
+#include "server/methods/method_table.h"
+#include "server/methods/session_methods.h"
 #include "server_process.h"
 
 #include "platform/server_connection.h"

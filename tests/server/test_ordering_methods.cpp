@@ -1,8 +1,8 @@
-#include "server/demo_catalogue.h"
-#include "server/ordering_data.h"
-#include "server/ordering_methods.h"
-#include "server/schema_ordering.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/schema_ordering.h"
+#include "server/db/storage.h"
+#include "server/demo/demo_catalogue.h"
+#include "server/methods/ordering_methods.h"
 #include "server/table_cells.h"
 #include "server_process.h"
 

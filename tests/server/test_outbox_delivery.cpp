@@ -1,7 +1,7 @@
-#include "server/mail_message.h"
-#include "server/outbox_delivery.h"
-#include "server/schema_history.h"
-#include "server/storage.h"
+#include "server/db/schema_history.h"
+#include "server/db/storage.h"
+#include "server/mail/mail_message.h"
+#include "server/mail/outbox_delivery.h"
 #include "server_process.h"
 
 #include "platform/server_connection.h"

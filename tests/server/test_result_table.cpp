@@ -1,4 +1,4 @@
-#include "server/result_table.h"
+#include "server/methods/result_table.h"
 
 #include "rules/day_number.h"
 

@@ -1,4 +1,4 @@
-#include "server/storage.h"
+#include "server/db/storage.h"
 #include "server_process.h"
 
 #include "platform/computer_identity.h"

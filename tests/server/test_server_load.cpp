@@ -2,8 +2,8 @@
 // connection of its own: searches, basket reloads, additions and orders. Every call must succeed;
 // the rate and the latencies are printed.
 
-#include "server/ordering_data.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
 #include "server_process.h"
 
 #include "platform/server_connection.h"

@@ -5,7 +5,7 @@
 #include "server_process.h"
 
 #include "platform/server_connection.h"
-#include "server/storage.h"
+#include "server/db/storage.h"
 
 #include <QElapsedTimer>
 #include <QFile>

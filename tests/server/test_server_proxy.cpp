@@ -2,8 +2,8 @@
 // the other, the caller's address comes through the proxy and cannot be forged around it, and
 // while one process is killed and started again every acknowledged order is stored exactly once.
 
-#include "server/ordering_data.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
 #include "server/table_cells.h"
 #include "server_process.h"
 

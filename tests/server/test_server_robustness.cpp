@@ -1,9 +1,9 @@
 // The server against hostile and broken clients, and against being killed in the middle of
 // orders: it goes on answering, its database stays consistent, and no acknowledged order is lost.
 
-#include "server/http_service.h"
-#include "server/ordering_data.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
+#include "server/http/http_service.h"
 #include "server/table_cells.h"
 #include "server_process.h"
 

@@ -1,5 +1,5 @@
-#include "server/ordering_data.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
 #include "server_process.h"
 
 #include "platform/http_client.h"

@@ -2,7 +2,7 @@
 
 #include "demo_history.h"
 #include "rules/number_format.h"
-#include "storage.h"
+#include "server/db/storage.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

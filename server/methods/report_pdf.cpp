@@ -1,8 +1,8 @@
 #include "report_pdf.h"
 
 #include "method_table.h"
-#include "schema_history.h"
-#include "storage.h"
+#include "server/db/schema_history.h"
+#include "server/db/storage.h"
 
 #include "rules/number_format.h"
 

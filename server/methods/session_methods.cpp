@@ -2,8 +2,8 @@
 
 #include "access_rule.h"
 #include "method_table.h"
-#include "schema_session.h"
-#include "storage.h"
+#include "server/db/schema_session.h"
+#include "server/db/storage.h"
 
 #include "records/kayitlar.h"
 #include "records/yontem_katalogu.h"

@@ -2,9 +2,9 @@
 
 #include "history_shared.h"
 #include "method_table.h"
-#include "ordering_data.h"
 #include "result_table.h"
-#include "storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
 
 #include "rules/dosya_kurallari.h"
 

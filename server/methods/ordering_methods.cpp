@@ -1,10 +1,10 @@
 #include "ordering_methods.h"
 
 #include "method_table.h"
-#include "ordering_data.h"
 #include "result_table.h"
-#include "schema_ordering.h"
-#include "storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/schema_ordering.h"
+#include "server/db/storage.h"
 
 #include "platform/table.h"
 #include "platform/wire_codec.h"

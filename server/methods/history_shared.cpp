@@ -2,9 +2,9 @@
 
 #include "access_rule.h"
 
-#include "ordering_data.h"
 #include "result_table.h"
-#include "storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
 
 #include "records/kayitlar.h"
 #include "rules/siparis_kurallari.h"

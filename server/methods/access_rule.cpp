@@ -1,7 +1,7 @@
 #include "access_rule.h"
 
 #include "method_table.h"
-#include "storage.h"
+#include "server/db/storage.h"
 
 #include "platform/wire_codec.h"
 #include "records/kayitlar.h"

@@ -2,9 +2,9 @@
 
 #include "http_request_reader.h"
 
-#include "method_table.h"
-#include "server_log.h"
-#include "storage.h"
+#include "server/db/storage.h"
+#include "server/methods/method_table.h"
+#include "server/server_log.h"
 #include "worker_pool.h"
 
 #include "platform/server_connection.h"

@@ -3,8 +3,8 @@
 #include "history_shared.h"
 #include "method_table.h"
 #include "result_table.h"
-#include "schema_history.h"
-#include "storage.h"
+#include "server/db/schema_history.h"
+#include "server/db/storage.h"
 
 #include "rules/ekstre_kurallari.h"
 #include "rules/number_format.h"

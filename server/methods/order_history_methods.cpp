@@ -3,7 +3,7 @@
 #include "history_shared.h"
 #include "method_table.h"
 #include "result_table.h"
-#include "storage.h"
+#include "server/db/storage.h"
 
 #include "platform/wire_codec.h"
 #include "records/kayitlar.h"

@@ -4,7 +4,7 @@
 #include "method_table.h"
 #include "report_pdf.h"
 #include "result_table.h"
-#include "storage.h"
+#include "server/db/storage.h"
 
 #include "platform/wire_codec.h"
 #include "records/kayitlar.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "method_table.h"
-#include "storage.h"
+#include "server/db/storage.h"
 
 #include "platform/json_writer.h"
 #include "platform/table.h"

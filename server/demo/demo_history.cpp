@@ -1,8 +1,8 @@
 #include "demo_history.h"
 
 #include "banner_gif.h"
-#include "schema_history.h"
-#include "storage.h"
+#include "server/db/schema_history.h"
+#include "server/db/storage.h"
 
 #include <QBuffer>
 #include <QPageLayout>

@@ -1,7 +1,7 @@
 #include "method_table.h"
 
-#include "server_log.h"
-#include "storage.h"
+#include "server/db/storage.h"
+#include "server/server_log.h"
 
 #include <QJsonObject>
 

@@ -1,8 +1,8 @@
 #include "outbox_delivery.h"
 
 #include "mail_message.h"
-#include "schema_history.h"
-#include "storage.h"
+#include "server/db/schema_history.h"
+#include "server/db/storage.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "demo_catalogue.h"
 
-#include "ordering_data.h"
-#include "storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
 
 #include "rules/number_format.h"
 

@@ -24,6 +24,7 @@
 #include "server/methods/method_table.h"
 #include "server/methods/ordering_methods.h"
 #include "server/methods/session_methods.h"
+#include "server/search/stock_search.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,7 +1,8 @@
 #include "history_methods.h"
 
-#include "history_shared.h"
+#include "caller.h"
 #include "method_table.h"
+#include "order_lines.h"
 #include "result_table.h"
 #include "server/db/storage.h"
 
@@ -51,7 +52,7 @@ MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
     if (change == BalanceChange::Price) {
         price = call.number(7);
         discount = call.number(8);
-        if (caller.record.FMusteriTipi != 2 || !gecerliFiyat(price) || !gecerliIndirimOrani(discount))
+        if (caller.user.type != 2 || !gecerliFiyat(price) || !gecerliIndirimOrani(discount))
             return refused;
     }
     if (change == BalanceChange::Quantity && !(std::isfinite(newBalance) && newBalance > 0))
@@ -92,7 +93,7 @@ MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
         Storage::run(db,
                      QStringLiteral("INSERT INTO bakiye_degisiklik_kayitlari (SIRANO, ISLEM, KULLANICI, ZAMAN, ADET,"
                                     " BAKIYE, FIYAT, INDIRIM) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {line, method, caller.record.FSirano, now(), call.number(4), newBalance, price, discount});
+                     {line, method, caller.user.user, now(), call.number(4), newBalance, price, discount});
         return MethodAnswer{CallAnswer{1, {}}};
     });
 }

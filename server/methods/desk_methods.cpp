@@ -1,6 +1,6 @@
 #include "history_methods.h"
 
-#include "history_shared.h"
+#include "caller.h"
 #include "method_table.h"
 #include "report_pdf.h"
 #include "result_table.h"

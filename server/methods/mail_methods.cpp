@@ -1,6 +1,5 @@
 #include "history_methods.h"
 
-#include "history_shared.h"
 #include "method_table.h"
 #include "server/db/storage.h"
 

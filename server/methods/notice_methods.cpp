@@ -1,7 +1,8 @@
 #include "history_methods.h"
 
-#include "history_shared.h"
+#include "caller.h"
 #include "method_table.h"
+#include "order_lines.h"
 #include "result_table.h"
 #include "server/db/ordering_data.h"
 #include "server/db/storage.h"
@@ -223,7 +224,7 @@ MethodAnswer BalonGetir(const CallContext& call)
 {
     const Caller caller = callerOf(call, 0);
     return call.storage().read([&](QSqlDatabase& db) {
-        const qint32 carino = caller.record.FCARINO;
+        const qint32 carino = caller.account();
         QSqlQuery basket = Storage::run(db, QStringLiteral("SELECT COUNT(*) FROM sepet WHERE CARINO = ?"), {carino});
         const int basketLines = basket.next() ? basket.value(0).toInt() : 0;
         basket.finish();
@@ -236,10 +237,9 @@ MethodAnswer BalonGetir(const CallContext& call)
                                {"KAMPANYA", FieldType::Int32},
                                {"DUYURU", FieldType::Int32},
                                {"BAKIYE", FieldType::Double}});
-        t.rows.append(
-            {basketLines, stockCount(db, StockList::New),
-             listOffered(StockList::Campaign, caller.record.FMusteriTipi) ? stockCount(db, StockList::Campaign) : 0,
-             announcements, carino > 0 ? openBalance(db, carino) : 0.0});
+        t.rows.append({basketLines, stockCount(db, StockList::New),
+                       listOffered(StockList::Campaign, caller.user.type) ? stockCount(db, StockList::Campaign) : 0,
+                       announcements, carino > 0 ? openBalance(db, carino) : 0.0});
         return MethodAnswer{tableAnswer(t)};
     });
 }

@@ -1,7 +1,7 @@
 #include "history_methods.h"
 
-#include "history_shared.h"
 #include "method_table.h"
+#include "order_lines.h"
 #include "result_table.h"
 #include "server/db/storage.h"
 

@@ -16,6 +16,8 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace velmora::server {
@@ -106,6 +108,24 @@ template <FieldType type>
         else
             out.boolean(cell.integer() != 0);
     }
+}
+
+// The position of `name` in a fixed answer's columns.
+template <size_t N> constexpr int columnIn(const std::pair<const char*, FieldType> (&columns)[N], std::string_view name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (name == columns[i].first)
+            return int(i);
+    throw std::logic_error("no such column");
+}
+
+// A fixed answer's column head, written once.
+template <size_t N> json::TableWriter::Head headOf(const std::pair<const char*, FieldType> (&columns)[N])
+{
+    QVector<Column> list;
+    for (const auto& [name, type] : columns)
+        list.append({QString::fromLatin1(name), type});
+    return json::TableWriter::Head(list);
 }
 
 // A result that is one table, written as JSON at once.

@@ -3,7 +3,8 @@
 #include "server/db/schema_session.h"
 #include "server/db/storage.h"
 #include "server/methods/access_rule.h"
-#include "server_process.h"
+#include "server/server_process.h"
+#include "server/server_test.h"
 
 #include "platform/server_connection.h"
 #include "platform/wire_codec.h"
@@ -115,28 +116,19 @@ private slots:
     void guessingIsSlowedDown();
 
 private:
-    std::unique_ptr<ServerConnection> connect();
     // A connection with a fresh session of the user on `who`'s computer, and his session record.
     std::unique_ptr<ServerConnection> loggedIn(const Identity& who, TSonucBilgisi* record = nullptr);
     QJsonArray parametersFor(const UzakYontem& method, const Identity& caller, const TSonucBilgisi& record) const;
 
-    TestDatabase m_db;
-    std::unique_ptr<Storage> m_storage;
-    std::unique_ptr<ServerProcess> m_server;
+    ServerTest m_test;
+    Storage* m_storage = nullptr;
     qint32 m_cinar = 0, m_gunes = 0, m_invoice = 0;
     std::map<Caller, Identity> m_who;
 };
 
-std::unique_ptr<ServerConnection> TestAccessRule::connect()
-{
-    auto c = std::make_unique<ServerConnection>(QStringLiteral("127.0.0.1"), m_server->port());
-    c->open();
-    return c;
-}
-
 std::unique_ptr<ServerConnection> TestAccessRule::loggedIn(const Identity& who, TSonucBilgisi* record)
 {
-    auto c = connect();
+    auto c = m_test.connect();
     const TSonucBilgisi r = oturumAc(*c, who.computer, who.name, QStringLiteral("1234"));
     if (record)
         record->Kopyala(r);
@@ -145,8 +137,8 @@ std::unique_ptr<ServerConnection> TestAccessRule::loggedIn(const Identity& who, 
 
 void TestAccessRule::initTestCase()
 {
-    VELMORA_REQUIRE_DATABASE(m_db);
-    m_storage = m_db.openStorage();
+    VELMORA_OPEN_SERVER_TEST(m_test);
+    m_storage = m_test.storage.get();
     Storage& s = *m_storage;
     const qint32 ali = s.addRepresentative({0, QStringLiteral("Ali Vural"), {}, {}});
     const qint32 zeynep = s.addRepresentative({0, QStringLiteral("Zeynep Kaya"), {}, {}});
@@ -213,8 +205,7 @@ void TestAccessRule::initTestCase()
     invoice.lines[0].unitPrice = 100;
     m_invoice = HistoryStore(s).addInvoice(invoice);
 
-    m_server = std::make_unique<ServerProcess>(m_db);
-    QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
+    QVERIFY2(m_test.start(), qPrintable(m_test.errorText()));
 }
 
 // The owner's basket line, as the calls before may have removed it.
@@ -236,8 +227,7 @@ void TestAccessRule::init()
 
 void TestAccessRule::cleanupTestCase()
 {
-    if (m_server && m_server->port() > 0)
-        QVERIFY(m_server->stop());
+    QVERIFY(m_test.stop());
 }
 
 void TestAccessRule::loginAnswers_data()
@@ -274,7 +264,7 @@ void TestAccessRule::loginAnswers()
     QFETCH(QString, password);
     QFETCH(int, outcome);
 
-    auto c = connect();
+    auto c = m_test.connect();
     const velmora::CallAnswer answer = c->call(QStringLiteral("OturumAc"), {computer, name, password});
     const auto record = velmora::decodeRecord<TSonucBilgisi>(answer.result);
     QVERIFY(record);
@@ -331,7 +321,7 @@ void TestAccessRule::passwordNeverLeaves()
     m_storage->write([](QSqlDatabase& db) {
         Storage::run(db, QStringLiteral("UPDATE kullanicilar SET SIFRE = 'DUZ' WHERE ADI = 'PASIF'"));
     });
-    const auto reopened = m_db.openStorage();
+    const auto reopened = m_test.database.openStorage();
     const QString converted = reopened->read([](QSqlDatabase& db) {
         QSqlQuery q = Storage::run(db, QStringLiteral("SELECT SIFRE FROM kullanicilar WHERE ADI = 'PASIF'"));
         return q.next() ? q.value(0).toString() : QString();
@@ -508,7 +498,7 @@ void TestAccessRule::sessionsSharedByProcessesAndEndedByLogout()
 {
     TSonucBilgisi record;
     auto first = loggedIn(m_who[Caller::Owner], &record);
-    ServerProcess second(m_db);
+    ServerProcess second(m_test.database);
     QVERIFY2(second.start(), qPrintable(second.errorText()));
     ServerConnection other(QStringLiteral("127.0.0.1"), second.port());
     other.open();
@@ -529,7 +519,7 @@ void TestAccessRule::hostileTextAndLogLines()
 {
     TSonucBilgisi record;
     auto c = loggedIn(m_who[Caller::Owner], &record);
-    httplib::Client raw("127.0.0.1", m_server->port());
+    httplib::Client raw("127.0.0.1", m_test.server->port());
     const QByteArray session = QJsonDocument(velmora::encodeRecord(&record).toObject()).toJson(QJsonDocument::Compact);
     const std::string body = R"({"params":["FREN \ud800 ON",)" + session.toStdString() + "]}";
     const auto res =
@@ -540,7 +530,7 @@ void TestAccessRule::hostileTextAndLogLines()
     QVERIFY2(res->body.find("SELECT") == std::string::npos, res->body.c_str());
 
     // A request path with a line feed stays on its own line of the log.
-    ServerProcess logging(m_db);
+    ServerProcess logging(m_test.database);
     logging.mergeLogIntoOutput();
     QVERIFY2(logging.start(), qPrintable(logging.errorText()));
     const auto forged = httplib::Client("127.0.0.1", logging.port())
@@ -560,12 +550,12 @@ void TestAccessRule::hostileTextAndLogLines()
 
 void TestAccessRule::dataFolderIsPrivate()
 {
-    if (m_db.postgres())
+    if (m_test.database.postgres())
         QSKIP("the database is on PostgreSQL");
     const auto others =
         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    QCOMPARE(QFileInfo(m_db.folder()).permissions() & others, QFile::Permissions());
-    const QFileInfoList files = QDir(m_db.folder()).entryInfoList(QDir::Files | QDir::Hidden);
+    QCOMPARE(QFileInfo(m_test.database.folder()).permissions() & others, QFile::Permissions());
+    const QFileInfoList files = QDir(m_test.database.folder()).entryInfoList(QDir::Files | QDir::Hidden);
     QVERIFY(files.size() >= 2); // the database and its journal
     for (const QFileInfo& file : files)
         QVERIFY2((file.permissions() & others) == QFile::Permissions(), qPrintable(file.fileName()));
@@ -573,7 +563,7 @@ void TestAccessRule::dataFolderIsPrivate()
 
 void TestAccessRule::guessingIsSlowedDown()
 {
-    auto c = connect();
+    auto c = m_test.connect();
     int refusedAt = 0;
     QString message;
     for (int attempt = 1; attempt <= 12 && !refusedAt; ++attempt) {

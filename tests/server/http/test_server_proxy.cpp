@@ -4,8 +4,9 @@
 
 #include "server/db/ordering_data.h"
 #include "server/db/storage.h"
+#include "server/server_process.h"
+#include "server/server_test.h"
 #include "server/table_cells.h"
-#include "server_process.h"
 
 #include "platform/server_connection.h"
 #include "platform/wire_codec.h"
@@ -264,12 +265,7 @@ void TestServerProxy::initTestCase()
             Dealer dealer;
             dealer.name = QStringLiteral("BAYI%1").arg(c);
             const qint32 user = s.addUser({0, dealer.name, QStringLiteral("1"), 1, 3, {}, carino, 0});
-            dealer.record.FVarmi = true;
-            dealer.record.FBILGISAYARID = QStringLiteral("PC-%1").arg(c);
-            dealer.record.FSirano = user;
-            dealer.record.FMusteriTipi = 3;
-            dealer.record.FAKTIF = 1;
-            dealer.record.FCARINO = carino;
+            dealer.record = dealerRecord(QStringLiteral("PC-%1").arg(c), user, carino);
             s.registerInstallation(dealer.record.FBILGISAYARID, user);
             m_dealers.push_back(dealer);
         }

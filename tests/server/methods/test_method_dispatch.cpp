@@ -2,7 +2,7 @@
 #include "server/http/http_service.h"
 #include "server/methods/method_table.h"
 #include "server/methods/session_methods.h"
-#include "server_process.h"
+#include "server/server_process.h"
 
 #include "platform/server_connection.h"
 

@@ -4,8 +4,9 @@
 #include "server/db/ordering_data.h"
 #include "server/db/storage.h"
 #include "server/http/http_service.h"
+#include "server/server_process.h"
+#include "server/server_test.h"
 #include "server/table_cells.h"
-#include "server_process.h"
 
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
@@ -30,18 +31,6 @@
 using namespace velmora::server;
 
 namespace {
-
-TSonucBilgisi dealerSession(const QString& computer, qint32 user, qint32 account)
-{
-    TSonucBilgisi s;
-    s.FVarmi = true;
-    s.FBILGISAYARID = computer;
-    s.FSirano = user;
-    s.FMusteriTipi = 3;
-    s.FAKTIF = 1;
-    s.FCARINO = account;
-    return s;
-}
 
 // Delivery kind 7, cargo kind 2 and a company carrying it; returns the company.
 qint32 addShipping(Storage& s)
@@ -147,7 +136,7 @@ void TestServerRobustness::initTestCase()
     const qint32 carino = s.addCustomerAccount(account);
     const qint32 dealer = s.addUser({0, QStringLiteral("BAYI"), QStringLiteral("1"), 1, 3, {}, carino, 0});
     s.registerInstallation(QStringLiteral("PC-A"), dealer);
-    m_dealer = dealerSession(QStringLiteral("PC-A"), dealer, carino);
+    m_dealer = dealerRecord(QStringLiteral("PC-A"), dealer, carino);
 
     StockItem item;
     item.code = QStringLiteral("FB-1001");
@@ -367,7 +356,7 @@ void TestServerRobustness::killDuringOrdersLosesNoAcknowledgedOrder()
             const qint32 user =
                 s.addUser({0, QStringLiteral("BAYI%1").arg(c), QStringLiteral("1"), 1, 3, {}, carino, 0});
             s.registerInstallation(computer, user);
-            sessions.push_back(dealerSession(computer, user, carino));
+            sessions.push_back(dealerRecord(computer, user, carino));
         }
         StockItem item;
         item.code = QStringLiteral("FB-1001");

@@ -2,7 +2,7 @@
 // connections that never send a byte or send their head a byte a second, and a chunked body far
 // over the limit. A new client must be answered quickly all the while.
 
-#include "server_process.h"
+#include "server/server_process.h"
 
 #include "platform/server_connection.h"
 #include "server/db/storage.h"

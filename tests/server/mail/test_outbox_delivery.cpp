@@ -2,7 +2,7 @@
 #include "server/db/storage.h"
 #include "server/mail/mail_message.h"
 #include "server/mail/outbox_delivery.h"
-#include "server_process.h"
+#include "server/server_process.h"
 
 #include "platform/server_connection.h"
 #include "remote/proxim.h"

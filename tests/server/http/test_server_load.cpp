@@ -4,7 +4,8 @@
 
 #include "server/db/ordering_data.h"
 #include "server/db/storage.h"
-#include "server_process.h"
+#include "server/server_process.h"
+#include "server/server_test.h"
 
 #include "platform/server_connection.h"
 #include "records/kayitlar.h"
@@ -57,14 +58,7 @@ void TestServerLoad::mixedCallsFromTwentyClients()
             const qint32 user =
                 s.addUser({0, QStringLiteral("YUK%1").arg(c), QStringLiteral("1"), 1, 3, {}, carino, 0});
             s.registerInstallation(computer, user);
-            TSonucBilgisi session;
-            session.FVarmi = true;
-            session.FBILGISAYARID = computer;
-            session.FSirano = user;
-            session.FMusteriTipi = 3;
-            session.FAKTIF = 1;
-            session.FCARINO = carino;
-            sessions.push_back(session);
+            sessions.push_back(dealerRecord(computer, user, carino));
         }
         const QStringList names{QStringLiteral("Fren Balatası Ön"), QStringLiteral("Yağ Filtresi"),
                                 QStringLiteral("Amortisör Arka"), QStringLiteral("Debriyaj Seti"),

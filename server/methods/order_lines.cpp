@@ -1,6 +1,4 @@
-#include "history_shared.h"
-
-#include "access_rule.h"
+#include "order_lines.h"
 
 #include "result_table.h"
 #include "server/db/ordering_data.h"
@@ -12,33 +10,6 @@
 #include <QSqlQuery>
 
 namespace velmora::server {
-
-// --- Who is calling ------------------------------------------------------------------------
-
-Caller callerOf(const CallContext& call, int ordinal)
-{
-    const auto bil = call.record<TSonucBilgisi>(ordinal);
-    if (!bil)
-        throw CallError::badRequest(
-            QStringLiteral("TServerMethods1.%1: oturum bilgisi boş olamaz").arg(QLatin1String(call.method().ad)));
-    const auto known = call.storage().sessionFor(bil->FBILGISAYARID);
-    if (!known || known->FAKTIF == 0)
-        throw CallError(403, QStringLiteral("Forbidden"),
-                        QStringLiteral("Bu bilgisayar için etkin bir kullanıcı kayıtlı değil"));
-    Caller c{*known};
-    // The customer a representative chose lives only in the client's record.
-    c.record.FCARINO = bil->FCARINO;
-    if (!c.representative())
-        c.record.FCARINO = known->FCARINO;
-    return c;
-}
-
-std::pair<QString, QVariant> visibleAccounts(const Caller& c, const QString& carino)
-{
-    return visibleAccountCondition(c.representative(), c.record.FSaticiNo, c.record.FCARINO, carino);
-}
-
-// --- Order lines ---------------------------------------------------------------------------
 
 // Effective values of an order line after balance changes (bakiye_degisiklikleri): price and
 // first discount as last set, the remaining balance as last set or ordered - delivered.

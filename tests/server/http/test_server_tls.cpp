@@ -1,6 +1,6 @@
 #include "server/db/ordering_data.h"
 #include "server/db/storage.h"
-#include "server_process.h"
+#include "server/server_process.h"
 
 #include "platform/http_client.h"
 #include "platform/http_get.h"

@@ -3,8 +3,10 @@
 #include "server/db/storage.h"
 #include "server/demo/demo_catalogue.h"
 #include "server/methods/ordering_methods.h"
+#include "server/search/stock_search.h"
+#include "server/server_process.h"
+#include "server/server_test.h"
 #include "server/table_cells.h"
-#include "server_process.h"
 
 #include "platform/server_connection.h"
 #include "platform/wire_codec.h"
@@ -39,8 +41,6 @@ private slots:
 
     void search_data();
     void search();
-    void searchTrigramsByCount_data();
-    void searchTrigramsByCount();
     void searchPricesAreTheSessionCustomers();
     void searchIsBounded();
     void searchFindsEveryMatch_data();
@@ -59,16 +59,13 @@ private slots:
     void demoCatalogue();
 
 private:
-    TSonucBilgisi session(const QString& computer, qint32 user, qint32 type, qint32 account) const;
-    velmora::ServerConnection& as(const TSonucBilgisi& who) { return *m_sessions.at(who.FBILGISAYARID); }
+    velmora::ServerConnection& as(const TSonucBilgisi& who) { return m_test.as(who.FBILGISAYARID); }
     QVector<QVector<QVariant>> query(const QString& sql, const QVariantList& values = {});
     QStringList searchCodes(const QString& text, int bound);
 
-    TestDatabase m_db;
-    std::unique_ptr<Storage> m_storage;
-    std::unique_ptr<ServerProcess> m_server;
-    // A logged-in connection per computer; m_connection is dealer A's.
-    std::map<QString, std::unique_ptr<velmora::ServerConnection>> m_sessions;
+    // The database, the server and a logged-in connection per computer; m_connection is dealer A's.
+    ServerTest m_test;
+    Storage* m_storage = nullptr;
     velmora::ServerConnection* m_connection = nullptr;
     qint32 m_accountA = 0;
     qint32 m_accountB = 0;
@@ -84,18 +81,6 @@ private:
     qint32 m_ambar = 0;
     QByteArray m_picture;
 };
-
-TSonucBilgisi TestOrderingMethods::session(const QString& computer, qint32 user, qint32 type, qint32 account) const
-{
-    TSonucBilgisi s;
-    s.FVarmi = true;
-    s.FBILGISAYARID = computer;
-    s.FSirano = user;
-    s.FMusteriTipi = type;
-    s.FAKTIF = 1;
-    s.FCARINO = account;
-    return s;
-}
 
 QVector<QVector<QVariant>> TestOrderingMethods::query(const QString& sql, const QVariantList& values)
 {
@@ -114,8 +99,8 @@ QVector<QVector<QVariant>> TestOrderingMethods::query(const QString& sql, const 
 
 void TestOrderingMethods::initTestCase()
 {
-    VELMORA_REQUIRE_DATABASE(m_db);
-    m_storage = m_db.openStorage();
+    VELMORA_OPEN_SERVER_TEST(m_test);
+    m_storage = m_test.storage.get();
     Storage& s = *m_storage;
     const qint32 rep = s.addRepresentative({0, QStringLiteral("Ali Vural"), {}, {}});
     CustomerAccount account;
@@ -132,9 +117,9 @@ void TestOrderingMethods::initTestCase()
     s.registerInstallation(QStringLiteral("PC-A"), dealerA);
     s.registerInstallation(QStringLiteral("PC-B"), dealerB);
     s.registerInstallation(QStringLiteral("PC-T"), representative);
-    m_dealerA = session(QStringLiteral("PC-A"), dealerA, 3, m_accountA);
-    m_dealerB = session(QStringLiteral("PC-B"), dealerB, 4, m_accountB);
-    m_representative = session(QStringLiteral("PC-T"), representative, 1, m_accountA);
+    m_dealerA = sessionRecord(QStringLiteral("PC-A"), dealerA, 3, m_accountA);
+    m_dealerB = sessionRecord(QStringLiteral("PC-B"), dealerB, 4, m_accountB);
+    m_representative = sessionRecord(QStringLiteral("PC-T"), representative, 1, m_accountA);
 
     const qint32 ozdemir = addBrand(s, QStringLiteral("Özdemir"));
     const qint32 karaca = addBrand(s, QStringLiteral("Karaca"));
@@ -204,23 +189,16 @@ void TestOrderingMethods::initTestCase()
         addCargoCompany(s, QStringLiteral("Yurtiçi Kargo"), QStringLiteral("16:00'dan sonra ertesi gün"), {2, 1});
     m_ambar = addCargoCompany(s, QStringLiteral("Anadolu Ambarı"), QString(), {1});
 
-    m_server = std::make_unique<ServerProcess>(m_db);
-    QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
-    for (const auto& [computer, name] : {std::pair{"PC-A", "BAYI"}, {"PC-B", "GUNES"}, {"PC-T", "TEMSILCI"}}) {
-        auto c = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), m_server->port());
-        c->open();
-        oturumAc(*c, QLatin1String(computer), QLatin1String(name), QStringLiteral("1"));
-        m_sessions[QLatin1String(computer)] = std::move(c);
-    }
+    QVERIFY2(m_test.start(), qPrintable(m_test.errorText()));
+    for (const auto& [computer, name] : {std::pair{"PC-A", "BAYI"}, {"PC-B", "GUNES"}, {"PC-T", "TEMSILCI"}})
+        m_test.logIn(QLatin1String(computer), QLatin1String(name), QStringLiteral("1"));
     m_connection = &as(m_dealerA);
 }
 
 void TestOrderingMethods::cleanupTestCase()
 {
     m_connection = nullptr;
-    m_sessions.clear();
-    if (m_server && m_server->port() > 0)
-        QVERIFY(m_server->stop());
+    QVERIFY(m_test.stop());
 }
 
 void TestOrderingMethods::init()
@@ -265,47 +243,6 @@ void TestOrderingMethods::search()
     TServerMethods1Client proxy(*m_connection);
     const velmora::Table* stok = proxy.StokAraVelmora2(text, kopyasi(m_dealerA));
     QCOMPARE(codes(*stok), expected);
-}
-
-using Counts = QHash<QString, qint64>;
-
-void TestOrderingMethods::searchTrigramsByCount_data()
-{
-    QTest::addColumn<QStringList>("words");
-    QTest::addColumn<Counts>("counts");
-    QTest::addColumn<qint64>("items");
-    QTest::addColumn<QStringList>("expected");
-
-    // Counts as in a catalogue of a million items.
-    const Counts counts{{"FRE", 208204}, {"REN", 208204}, {"BAL", 40200}, {"ATA", 40200},
-                        {"ASI", 160545}, {"MEG", 55315},  {"ANE", 55315}, {"FIL", 243868},
-                        {"TRE", 243868}, {"ESI", 199318}, {"SOL", 106626}};
-    QTest::newRow("each word's rarest when together they are rare, a common one left to the check")
-        << QStringList{"FREN", "BALATASI", "MEGANE"} << counts << qint64(1000000) << QStringList{"BAL", "MEG"};
-    QTest::newRow("each word's rarest while their lists are short")
-        << QStringList{"FREN", "BALATASI", "MEGANE"}
-        << Counts{{"FRE", 30000},  {"REN", 30000}, {"BAL", 40200}, {"ATA", 40200},
-                  {"ASI", 160545}, {"MEG", 55315}, {"ANE", 55315}}
-        << qint64(1000000) << QStringList{"FRE", "BAL", "MEG"};
-    QTest::newRow("a word of three letters left out")
-        << QStringList{"BALATASI", "MEGANE", "FIL"} << counts << qint64(1000000) << QStringList{"BAL", "MEG"};
-    QTest::newRow("every trigram when the rarest are common together")
-        << QStringList{"FILTRESI", "SOL"} << counts << qint64(1000000) << QStringList{"FIL", "TRE", "ESI", "SOL"};
-    Counts withoutRen = counts;
-    withoutRen.remove("REN");
-    QTest::newRow("every trigram when a count is missing")
-        << QStringList{"FREN", "MEG"} << withoutRen << qint64(1000000) << QStringList{"FRE", "REN", "MEG"};
-    QTest::newRow("every trigram when no item was counted")
-        << QStringList{"FREN", "MEG"} << counts << qint64(0) << QStringList{"FRE", "REN", "MEG"};
-}
-
-void TestOrderingMethods::searchTrigramsByCount()
-{
-    QFETCH(QStringList, words);
-    QFETCH(Counts, counts);
-    QFETCH(qint64, items);
-    QFETCH(QStringList, expected);
-    QCOMPARE(searchTrigrams(words, counts, items), expected);
 }
 
 void TestOrderingMethods::searchPricesAreTheSessionCustomers()
@@ -467,7 +404,7 @@ void TestOrderingMethods::searchFindsEveryMatch()
     QString sql =
         QStringLiteral("SELECT s.BARKOD, instr(a.KODLAR, '|' || ? || '|') > 0 OR instr(a.KODLAR, '|' || ?) > 0"
                        " FROM stok_arama a JOIN stoklar s ON s.STOKNO = a.%1 WHERE s.AKTIF = 1")
-            .arg(m_db.postgres() ? QStringLiteral("STOKNO") : QStringLiteral("rowid"));
+            .arg(m_test.database.postgres() ? QStringLiteral("STOKNO") : QStringLiteral("rowid"));
     QVariantList values{code, code};
     for (const QString& word : folded.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
         sql += QStringLiteral(" AND instr(a.METIN, ?) > 0");

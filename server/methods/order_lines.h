@@ -1,36 +1,13 @@
 #pragma once
 
-#include "method_table.h"
-
 #include "platform/table.h"
-#include "records/kayitlar.h"
 #include "rules/siparis_kurallari.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
-#include <QVariant>
-
-#include <utility>
 
 namespace velmora::server {
-
-// --- Who is calling ------------------------------------------------------------------------
-
-// The caller's user as the database knows it, found by the computer identifier in the session
-// record; the record's own user, account and representative fields are not trusted.
-struct Caller {
-    TSonucBilgisi record;
-    bool representative() const { return record.FMusteriTipi == 1 || record.FMusteriTipi == 2; }
-};
-
-Caller callerOf(const CallContext& call, int ordinal);
-
-// SQL condition on the account column `carino` for the accounts the caller may see, with its
-// value: a representative's customers, or a dealer's own account.
-std::pair<QString, QVariant> visibleAccounts(const Caller& c, const QString& carino);
-
-// --- Order lines ---------------------------------------------------------------------------
 
 // The order line query without its condition; its columns are the LineField positions.
 extern const QString kLineSelect;

@@ -2,8 +2,8 @@
 #include "server/db/storage.h"
 #include "server/demo/demo_catalogue.h"
 #include "server/demo/demo_data.h"
+#include "server/server_process.h"
 #include "server/table_cells.h"
-#include "server_process.h"
 
 #include "platform/record.h"
 #include "platform/server_connection.h"

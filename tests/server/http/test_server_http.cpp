@@ -1,5 +1,6 @@
 #include "server/db/storage.h"
-#include "server_process.h"
+#include "server/server_process.h"
+#include "server/server_test.h"
 
 #include "platform/computer_identity.h"
 #include "platform/record.h"
@@ -121,14 +122,9 @@ void TestServerHttp::initTestCase()
     // Not the compiled-in default: the answer must come from the setting.
     s.setClientVersion(19);
 
-    m_dealer.FVarmi = true;
-    m_dealer.FBILGISAYARID = QStringLiteral("PC-BAYI");
-    m_dealer.FSirano = dealer.no;
+    m_dealer = dealerRecord(QStringLiteral("PC-BAYI"), dealer.no, cinar);
     m_dealer.FADI = QStringLiteral("BAYI");
-    m_dealer.FAKTIF = 1;
-    m_dealer.FMusteriTipi = 3;
     m_dealer.FKullanicimail = QStringLiteral("bayi@cinar.example");
-    m_dealer.FCARINO = cinar;
     m_dealer.FCariAdi = QStringLiteral("Çınar Oto Yedek Parça");
     m_dealer.Fcarikod = QStringLiteral("120.01.001");
     m_dealer.FSaticiNo = ali;
@@ -137,12 +133,8 @@ void TestServerHttp::initTestCase()
     m_dealer.FSaticiMail = QStringLiteral("ali@velmora.example");
     m_dealer.FVersion = 19;
 
-    m_representative.FVarmi = true;
-    m_representative.FBILGISAYARID = QStringLiteral("PC-TEMSILCI");
-    m_representative.FSirano = representative.no;
+    m_representative = sessionRecord(QStringLiteral("PC-TEMSILCI"), representative.no, 2, 0);
     m_representative.FADI = QStringLiteral("TEMSILCI");
-    m_representative.FAKTIF = 1;
-    m_representative.FMusteriTipi = 2;
     m_representative.FKullanicimail = QStringLiteral("z@velmora.example");
     m_representative.FSaticiNo = zeynep;
     m_representative.FSaticiAdi = QStringLiteral("Zeynep Şahin");
@@ -150,13 +142,9 @@ void TestServerHttp::initTestCase()
     m_representative.FSaticiMail = QStringLiteral("zeynep@velmora.example");
     m_representative.FVersion = 19;
 
-    m_inactive.FVarmi = true;
-    m_inactive.FBILGISAYARID = QStringLiteral("PC-PASIF");
-    m_inactive.FSirano = inactive.no;
+    m_inactive = sessionRecord(QStringLiteral("PC-PASIF"), inactive.no, 4, gunes);
     m_inactive.FADI = QStringLiteral("PASIF");
     m_inactive.FAKTIF = 0;
-    m_inactive.FMusteriTipi = 4;
-    m_inactive.FCARINO = gunes;
     m_inactive.FCariAdi = QStringLiteral("Güneş Otomotiv");
     m_inactive.Fcarikod = QStringLiteral("120.01.002");
     m_inactive.FSaticiNo = zeynep;

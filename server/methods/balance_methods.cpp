@@ -31,8 +31,8 @@ MethodAnswer BakiyelerVer2(const CallContext& call)
 // The three balance changes: the line is named by its number (sepetsirano and siparissirano
 // both carry SIRANO/STOKHAR_NO of the balance row) with its barcode, and for delete and
 // quantity also its stock number. Result 1: changed; 0: refused, nothing changed (the balance is
-// no longer open or not the caller's to change, a price change by a user not entitled to it, a
-// discount of 100 % or more, a negative price, a new balance that is not above zero).
+// no longer open or not the caller's to change, a discount of 100 % or more, a negative price, a
+// new balance that is not above zero). A price change by another user than one of type 2: 403.
 enum class BalanceChange { Delete, Quantity, Price };
 
 MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
@@ -52,7 +52,9 @@ MethodAnswer changeBalance(const CallContext& call, BalanceChange change)
     if (change == BalanceChange::Price) {
         price = call.number(7);
         discount = call.number(8);
-        if (caller.user.type != 2 || !gecerliFiyat(price) || !gecerliIndirimOrani(discount))
+        if (caller.user.type != 2)
+            throw CallError(403, QStringLiteral("Forbidden"), QStringLiteral("Fiyat değiştirme yetkiniz yok"));
+        if (!gecerliFiyat(price) || !gecerliIndirimOrani(discount))
             return refused;
     }
     if (change == BalanceChange::Quantity && !(std::isfinite(newBalance) && newBalance > 0))

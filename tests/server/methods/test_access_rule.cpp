@@ -411,6 +411,10 @@ void TestAccessRule::everyMethodUnderTheRule_data()
                 refusal = 401;
             else if (named && (caller == Caller::OtherDealer || caller == Caller::OtherRepresentative))
                 refusal = 403;
+            // Past the rule the method lets only a user of type 2 change prices, and neither the
+            // owner (a dealer) nor his representative here (type 1) is one.
+            else if (name == QLatin1String("BakiyeFiyatDegistir"))
+                refusal = 403;
             QTest::addRow("%s as %s", m.ad, text) << name << caller << refusal;
         }
     }

@@ -38,11 +38,17 @@ void TestBalanceMethods::balanceChangesShowOnTheNextList()
     QCOMPARE(column(t, "KALAN"), (QVector<QVariant>{2.0, 5.0}));
     QCOMPARE(cell(t, 0, "MIKTAR").toDouble(), 4.0);
 
-    // Only a user of type 2 changes prices, and only below a discount of 100 %; the first price
-    // stays visible.
-    QCOMPARE(
-        proxyFor(ali).BakiyeFiyatDegistir(kopyasi(ali), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 0),
-        0);
+    // Only a user of type 2 changes prices (403 for a representative of type 1 and for a dealer),
+    // and only below a discount of 100 %; the first price stays visible.
+    for (const TSonucBilgisi& notEntitled : {ali, bayi}) {
+        try {
+            proxyFor(notEntitled)
+                .BakiyeFiyatDegistir(kopyasi(notEntitled), 0, m_line3, m_line3, 5, 5, QStringLiteral("FD-3003"), 40, 0);
+            QFAIL("a price change by a user not of type 2 was taken");
+        } catch (const velmora::RemoteError& e) {
+            QCOMPARE(e.httpStatus(), 403);
+        }
+    }
     TSonucBilgisi zeynepForCinar = zeynep;
     zeynepForCinar.FCARINO = m_cinar;
     // Not her customer.

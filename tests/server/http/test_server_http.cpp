@@ -78,9 +78,8 @@ private:
     velmora::CallAnswer call(const QString& method, const QJsonArray& params);
     std::unique_ptr<httplib::Client> rawClient() const;
 
-    TestDatabase m_db;
-    std::unique_ptr<Storage> m_storage;
-    std::unique_ptr<ServerProcess> m_server;
+    ServerTest m_test;
+    Storage* m_storage = nullptr;
     TSonucBilgisi m_dealer;
     TSonucBilgisi m_representative;
     TSonucBilgisi m_inactive;
@@ -89,8 +88,8 @@ private:
 
 void TestServerHttp::initTestCase()
 {
-    VELMORA_REQUIRE_DATABASE(m_db);
-    m_storage = m_db.openStorage();
+    VELMORA_OPEN_SERVER_TEST(m_test);
+    m_storage = m_test.storage.get();
     Storage& s = *m_storage;
     const qint32 ali = s.addRepresentative(
         {0, QStringLiteral("Ali Vural"), QStringLiteral("0532 111 22 33"), QStringLiteral("ali@velmora.example")});
@@ -153,9 +152,8 @@ void TestServerHttp::initTestCase()
     m_inactive.FSaticiMail = QStringLiteral("zeynep@velmora.example");
     m_inactive.FVersion = 19;
 
-    m_server = std::make_unique<ServerProcess>(m_db);
-    QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
-    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    QVERIFY2(m_test.start(), qPrintable(m_test.errorText()));
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_test.server->port());
     connection.open();
     oturumAc(connection, QStringLiteral("PC-BAYI"), QStringLiteral("BAYI"), QStringLiteral("1234"));
     m_token = connection.sessionToken();
@@ -163,13 +161,12 @@ void TestServerHttp::initTestCase()
 
 void TestServerHttp::cleanupTestCase()
 {
-    if (m_server && m_server->port() > 0)
-        QVERIFY2(m_server->stop(), "SIGTERM must end the server with exit code 0");
+    QVERIFY2(m_test.stop(), "SIGTERM must end the server with exit code 0");
 }
 
 velmora::CallAnswer TestServerHttp::call(const QString& method, const QJsonArray& params)
 {
-    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_test.server->port());
     connection.open();
     connection.setSessionToken(m_token);
     return connection.call(method, params);
@@ -177,7 +174,7 @@ velmora::CallAnswer TestServerHttp::call(const QString& method, const QJsonArray
 
 std::unique_ptr<httplib::Client> TestServerHttp::rawClient() const
 {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", m_server->port());
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", m_test.server->port());
     client->set_connection_timeout(std::chrono::seconds(5));
     client->set_read_timeout(std::chrono::seconds(10));
     return client;
@@ -192,7 +189,7 @@ void TestServerHttp::identity()
     QCOMPARE(who.value(QStringLiteral("server")).toString(), QStringLiteral("velmora-server"));
     QVERIFY(who.value(QStringLiteral("methods")).toArray().contains(QStringLiteral("BuyukGetir")));
 
-    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_test.server->port());
     connection.open();
     QVERIFY(connection.isOpen());
 }
@@ -249,7 +246,7 @@ void TestServerHttp::buyukGetir()
     QFETCH(QString, name);
     QFETCH(QString, password);
     QFETCH(TSonucBilgisi, expected);
-    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_test.server->port());
     connection.open();
     const velmora::CallAnswer login = connection.call(QStringLiteral("OturumAc"), {idsi, name, password});
     QCOMPARE(fieldsText(sessionRecord(login.result)), fieldsText(expected));
@@ -267,7 +264,7 @@ void TestServerHttp::buyukGetirIsLogged()
 {
     const qsizetype before = m_storage->sessionLog().size();
     call(QStringLiteral("BuyukGetir"), {QStringLiteral("PC-BAYI")});
-    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_test.server->port());
     connection.open();
     connection.call(QStringLiteral("OturumAc"), {QStringLiteral("PC-YOK"), QStringLiteral("X"), QStringLiteral("Y")});
     const auto log = m_storage->sessionLog();
@@ -401,7 +398,7 @@ void TestServerHttp::rowsReadAsSent()
         QVERIFY(after.next());
         QCOMPARE(after.integer(0), 42);
     });
-    if (!m_db.postgres())
+    if (!m_test.database.postgres())
         return; // SQLite divides by zero into NULL
     int read = 0;
     QVERIFY_THROWS_EXCEPTION(velmora::server::StorageError, m_storage->read([&](QSqlDatabase& db) {
@@ -424,7 +421,7 @@ void TestServerHttp::cikisGonderIsLogged()
     bilgi.FCARINO = m_inactive.FCARINO;
     bilgi.FCariAdi = QStringLiteral("Seçilen Müşteri Ltd.");
 
-    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+    velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_test.server->port());
     connection.open();
     oturumAc(connection, QStringLiteral("PC-TEMSILCI"), QStringLiteral("TEMSILCI"), QStringLiteral("5678"));
     const qsizetype before = m_storage->sessionLog().size();
@@ -521,7 +518,7 @@ void TestServerHttp::concurrentCallsAllLand()
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&, t] {
             try {
-                velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_server->port());
+                velmora::ServerConnection connection(QStringLiteral("127.0.0.1"), m_test.server->port());
                 connection.open();
                 for (int i = 0; i < callsEach; ++i) {
                     if (i % 2 == 0) {
@@ -625,12 +622,12 @@ void TestServerHttp::demoData()
 // again on its next transaction, in the server and in this process alike.
 void TestServerHttp::callsGoOnAfterTheDatabaseDropsTheConnections()
 {
-    if (!m_db.postgres())
+    if (!m_test.database.postgres())
         QSKIP("SQLite has no server to drop connections");
     try {
         const auto before = call(QStringLiteral("BuyukGetir"), {m_dealer.FBILGISAYARID});
         QVERIFY(m_storage->hasUsers());
-        QVERIFY(m_db.dropConnections() >= 2); // the server's worker and this process
+        QVERIFY(m_test.database.dropConnections() >= 2); // the server's worker and this process
         for (int i = 0; i < 3; ++i) {
             const velmora::CallAnswer again = call(QStringLiteral("BuyukGetir"), {m_dealer.FBILGISAYARID});
             QCOMPARE(fieldsText(sessionRecord(again.result)), fieldsText(sessionRecord(before.result)));
@@ -640,7 +637,7 @@ void TestServerHttp::callsGoOnAfterTheDatabaseDropsTheConnections()
         QCOMPARE(m_storage->setting(QStringLiteral("yeniden")), QStringLiteral("bağlandı"));
         // Dropped again, a transaction whose first statement goes through the engine's own library.
         const qint32 version = m_storage->clientVersion();
-        QVERIFY(m_db.dropConnections() >= 2);
+        QVERIFY(m_test.database.dropConnections() >= 2);
         QCOMPARE(m_storage->clientVersion(), version);
         const velmora::CallAnswer after = call(QStringLiteral("BuyukGetir"), {m_dealer.FBILGISAYARID});
         QCOMPARE(fieldsText(sessionRecord(after.result)), fieldsText(sessionRecord(before.result)));

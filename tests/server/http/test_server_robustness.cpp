@@ -115,9 +115,8 @@ private:
     void verifyServing();
     qint64 stockCount();
 
-    TestDatabase m_db;
-    std::unique_ptr<Storage> m_storage;
-    std::unique_ptr<ServerProcess> m_server;
+    ServerTest m_test;
+    Storage* m_storage = nullptr;
     std::unique_ptr<velmora::ServerConnection> m_connection;
     TSonucBilgisi m_dealer;
     qint32 m_bigPictureItem = 0;
@@ -127,8 +126,8 @@ private:
 
 void TestServerRobustness::initTestCase()
 {
-    VELMORA_REQUIRE_DATABASE(m_db);
-    m_storage = m_db.openStorage();
+    VELMORA_OPEN_SERVER_TEST(m_test);
+    m_storage = m_test.storage.get();
     Storage& s = *m_storage;
     CustomerAccount account;
     account.code = QStringLiteral("120.01.001");
@@ -169,9 +168,8 @@ void TestServerRobustness::initTestCase()
     setStockPicture(s, m_bigPictureItem, m_bigPicture);
     m_stockCount = stockCount();
 
-    m_server = std::make_unique<ServerProcess>(m_db);
-    QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
-    m_connection = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), m_server->port());
+    QVERIFY2(m_test.start(), qPrintable(m_test.errorText()));
+    m_connection = std::make_unique<velmora::ServerConnection>(QStringLiteral("127.0.0.1"), m_test.server->port());
     m_connection->open();
     oturumAc(*m_connection, QStringLiteral("PC-A"), QStringLiteral("BAYI"), QStringLiteral("1"));
 }
@@ -179,8 +177,7 @@ void TestServerRobustness::initTestCase()
 void TestServerRobustness::cleanupTestCase()
 {
     m_connection.reset();
-    if (m_server && m_server->port() > 0)
-        m_server->stop();
+    m_test.stop();
 }
 
 qint64 TestServerRobustness::stockCount()
@@ -193,7 +190,7 @@ qint64 TestServerRobustness::stockCount()
 
 void TestServerRobustness::verifyServing()
 {
-    velmora::ServerConnection fresh(QStringLiteral("127.0.0.1"), m_server->port());
+    velmora::ServerConnection fresh(QStringLiteral("127.0.0.1"), m_test.server->port());
     fresh.open();
     fresh.setSessionToken(m_connection->sessionToken());
     TServerMethods1Client proxy(fresh);
@@ -278,7 +275,7 @@ void TestServerRobustness::halfBodyThenDisconnect()
     const QByteArray body = R"({"params":["CONTA",{"type":"baglantiu.TSonucBilgisi","fields":{}}]})";
     // More of them than the server has workers: a worker stuck on one would starve the rest.
     for (int i = 0; i < HttpService::Options{}.threads + 16; ++i) {
-        RawSocket socket(m_server->port());
+        RawSocket socket(m_test.server->port());
         QVERIFY(socket.connected());
         QVERIFY(socket.send("POST /datasnap/TServerMethods1.StokAraVelmora2 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                             "Content-Type: application/json\r\nContent-Length: " +
@@ -302,7 +299,7 @@ void TestServerRobustness::disconnectDuringLargeStream()
     }
     const QByteArray body = "{\"params\":[" + QByteArray::number(m_bigPictureItem) + "]}";
     for (int i = 0; i < 12; ++i) {
-        RawSocket socket(m_server->port());
+        RawSocket socket(m_test.server->port());
         QVERIFY(socket.connected());
         QVERIFY(socket.send("POST /datasnap/TServerMethods1.ResimVer5 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                             "X-Velmora-Oturum: " +
@@ -329,7 +326,7 @@ void TestServerRobustness::databaseIntactAfterwards()
 {
     verifyServing();
     m_connection.reset();
-    QVERIFY(m_server->stop());
+    QVERIFY(m_test.server->stop());
     QCOMPARE(stockCount(), m_stockCount);
     if (m_storage->engine() == Engine::SQLite)
         QCOMPARE(integrityOf(*m_storage), QStringLiteral("ok"));

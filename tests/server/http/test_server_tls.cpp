@@ -1,6 +1,7 @@
 #include "server/db/ordering_data.h"
 #include "server/db/storage.h"
 #include "server/server_process.h"
+#include "server/server_test.h"
 
 #include "platform/http_client.h"
 #include "platform/http_get.h"
@@ -200,9 +201,8 @@ private:
     void verifyServing();
 
     QTemporaryDir m_dir;
-    TestDatabase m_db;
-    std::unique_ptr<Storage> m_storage;
-    std::unique_ptr<ServerProcess> m_server;
+    ServerTest m_test;
+    Storage* m_storage = nullptr;
     std::unique_ptr<CaFile> m_trust;
     qint32 m_account = 0;
     qint32 m_stock = 0;
@@ -214,7 +214,7 @@ private:
 
 std::unique_ptr<velmora::ServerConnection> TestServerTls::connect(const QString& host) const
 {
-    auto connection = std::make_unique<velmora::ServerConnection>(host, m_server->port());
+    auto connection = std::make_unique<velmora::ServerConnection>(host, m_test.server->port());
     velmora::ServerConnection::Timeouts timeouts;
     timeouts.read = 10s;
     connection->setTimeouts(timeouts);
@@ -224,7 +224,7 @@ std::unique_ptr<velmora::ServerConnection> TestServerTls::connect(const QString&
 void TestServerTls::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    VELMORA_REQUIRE_DATABASE(m_db);
+    VELMORA_REQUIRE_DATABASE(m_test.database);
     // The server's certificate names 127.0.0.1 only; "stranger" is an authority the server's
     // certificate does not come from.
     const Pem server = selfSigned("velmora-test", "IP:127.0.0.1", 0, 2);
@@ -239,7 +239,8 @@ void TestServerTls::initTestCase()
     m_installer = QByteArray("MZ installer bytes \x00\x01\x02", 22).repeated(5000);
     QVERIFY(writeFile(path("setup.exe"), m_installer));
 
-    m_storage = m_db.openStorage();
+    m_test.storage = m_test.database.openStorage();
+    m_storage = m_test.storage.get();
     Storage& s = *m_storage;
     const qint32 rep = s.addRepresentative({0, QStringLiteral("Ali Vural"), {}, {}});
     CustomerAccount account;
@@ -260,18 +261,16 @@ void TestServerTls::initTestCase()
     addCargoKind(s, 2, QStringLiteral("Alıcı Ödemeli"));
     m_cargoCompany = addCargoCompany(s, QStringLiteral("Yurtiçi Kargo"), QString(), {2});
 
-    m_server = std::make_unique<ServerProcess>(m_db);
-    QVERIFY2(m_server->start({QStringLiteral("--tls-cert"), path("server.pem"), QStringLiteral("--tls-key"),
-                              path("server.key"), QStringLiteral("--installer"), path("setup.exe")}),
-             qPrintable(m_server->errorText()));
+    QVERIFY2(m_test.start({QStringLiteral("--tls-cert"), path("server.pem"), QStringLiteral("--tls-key"),
+                           path("server.key"), QStringLiteral("--installer"), path("setup.exe")}),
+             qPrintable(m_test.server->errorText()));
     m_trust = std::make_unique<CaFile>(path("server.pem"));
 }
 
 void TestServerTls::cleanupTestCase()
 {
     m_trust.reset();
-    if (m_server && m_server->port() > 0)
-        QVERIFY(m_server->stop());
+    QVERIFY(m_test.stop());
 }
 
 void TestServerTls::loginOrderAndStreamsOverTls()
@@ -305,7 +304,7 @@ void TestServerTls::loginOrderAndStreamsOverTls()
     QCOMPARE(TServerMethods1Client(*clone).SepetVer2(m_account)->rows.size(), 0);
 
     // The address echo and the installer download take https addresses too.
-    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(m_server->port());
+    const QString base = QStringLiteral("https://127.0.0.1:%1").arg(m_test.server->port());
     QCOMPARE(velmora::httpGet(base + QStringLiteral("/ip.php"), 3s, 10s), QByteArray("127.0.0.1"));
     QByteArray downloaded;
     const velmora::HttpDownload download =
@@ -345,8 +344,9 @@ void TestServerTls::untrustedServerIsRefused()
     }
     QVERIFY(!connection->isOpen());
     // Nor does an address fetch go through.
-    QVERIFY_THROWS_EXCEPTION(velmora::RemoteError,
-                             velmora::httpGet(QStringLiteral("%1:%2/ip.php").arg(host).arg(m_server->port()), 3s, 3s));
+    QVERIFY_THROWS_EXCEPTION(
+        velmora::RemoteError,
+        velmora::httpGet(QStringLiteral("%1:%2/ip.php").arg(host).arg(m_test.server->port()), 3s, 3s));
 }
 
 void TestServerTls::protocolVersions_data()
@@ -363,7 +363,7 @@ void TestServerTls::protocolVersions()
 {
     QFETCH(int, maxVersion);
     QFETCH(bool, accepted);
-    QCOMPARE(handshakes(m_server->port(), maxVersion), accepted);
+    QCOMPARE(handshakes(m_test.server->port(), maxVersion), accepted);
 }
 
 void TestServerTls::plainHttpGetsNoAnswer()
@@ -374,7 +374,7 @@ void TestServerTls::plainHttpGetsNoAnswer()
         QVERIFY(!connection->isOpen());
     }
     // On the wire: the request gets no HTTP answer, and the connection is closed at once.
-    const RawConnection raw(m_server->port());
+    const RawConnection raw(m_test.server->port());
     QVERIFY(raw.isConnected());
     QVERIFY(raw.send("GET /datasnap/ HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     QByteArray received;
@@ -389,8 +389,8 @@ void TestServerTls::stalledHandshakesAreDropped()
     // deadline of a request's head (10 s) and are closed by the server.
     QElapsedTimer timer;
     timer.start();
-    const RawConnection silent(m_server->port());
-    const RawConnection partial(m_server->port());
+    const RawConnection silent(m_test.server->port());
+    const RawConnection partial(m_test.server->port());
     QVERIFY(silent.isConnected() && partial.isConnected());
     QVERIFY(partial.send(QByteArray::fromHex("160301020001")));
     const QDeadlineTimer deadline(20000);
@@ -410,7 +410,7 @@ void TestServerTls::downloadRedirectsStayOnHttps()
     QVERIFY(web.is_valid());
     const int port = web.bind_to_any_port("127.0.0.1");
     QVERIFY(port > 0);
-    const std::string plain = "http://127.0.0.1:" + std::to_string(m_server->port()) + "/exe/VelmoraSetup.exe";
+    const std::string plain = "http://127.0.0.1:" + std::to_string(m_test.server->port()) + "/exe/VelmoraSetup.exe";
     web.Get("/to-plain", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(plain); });
     web.Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/file"); });
     web.Get("/file", [](const httplib::Request&, httplib::Response& res) { res.set_content("kurulum", "text/plain"); });

@@ -13,12 +13,12 @@
 #include "platform/memory_policy.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
-#include "server/http_service.h"
-#include "server/method_table.h"
-#include "server/ordering_data.h"
-#include "server/ordering_methods.h"
-#include "server/session_methods.h"
-#include "server/storage.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
+#include "server/http/http_service.h"
+#include "server/methods/method_table.h"
+#include "server/methods/ordering_methods.h"
+#include "server/methods/session_methods.h"
 #include "session/baglantiu.h"
 
 #include <QApplication>

@@ -5,11 +5,11 @@
 #include "bench_dealer.h"
 #include "platform/server_connection.h"
 #include "remote/proxim.h"
-#include "server/http_service.h"
+#include "server/db/storage.h"
+#include "server/http/http_service.h"
 #include "server/memory_policy.h"
-#include "server/method_table.h"
-#include "server/session_methods.h"
-#include "server/storage.h"
+#include "server/methods/method_table.h"
+#include "server/methods/session_methods.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

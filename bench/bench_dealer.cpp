@@ -2,7 +2,7 @@
 
 #include "platform/server_connection.h"
 #include "remote/proxim.h"
-#include "server/storage.h"
+#include "server/db/storage.h"
 
 #include <cstdio>
 #include <cstdlib>

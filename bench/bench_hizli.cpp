@@ -6,13 +6,13 @@
 #include "app/sekme.h"
 #include "bench_dealer.h"
 #include "remote/proxim.h"
-#include "server/http_service.h"
+#include "server/db/ordering_data.h"
+#include "server/db/storage.h"
+#include "server/http/http_service.h"
 #include "server/memory_policy.h"
-#include "server/method_table.h"
-#include "server/ordering_data.h"
-#include "server/ordering_methods.h"
-#include "server/session_methods.h"
-#include "server/storage.h"
+#include "server/methods/method_table.h"
+#include "server/methods/ordering_methods.h"
+#include "server/methods/session_methods.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,10 +6,10 @@
 // empty database without methods, so nothing is written.
 #include "server_fixture.h"
 
-#include "server/http_request_reader.h"
-#include "server/http_service.h"
-#include "server/method_table.h"
-#include "server/storage.h"
+#include "server/db/storage.h"
+#include "server/http/http_request_reader.h"
+#include "server/http/http_service.h"
+#include "server/methods/method_table.h"
 #include "wire/wire_codec.h"
 
 #include <boost/asio/error.hpp>

@@ -5,7 +5,8 @@
 #include "app/Unit1.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "server/schema_history.h"
+#include "server/db/schema_history.h"
+#include "server/server_process.h"
 #include "support/pencere_testi.h"
 
 #include <QDir>

@@ -6,7 +6,8 @@
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
-#include "server/ordering_data.h"
+#include "server/db/ordering_data.h"
+#include "server/server_process.h"
 #include "support/pencere_testi.h"
 
 #include <QClipboard>

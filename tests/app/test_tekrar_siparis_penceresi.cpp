@@ -5,7 +5,8 @@
 #include "app/Unit1.h"
 #include "platform/ui/grid_view.h"
 #include "remote/proxim.h"
-#include "server/ordering_data.h"
+#include "server/db/ordering_data.h"
+#include "server/server_process.h"
 #include "support/pencere_testi.h"
 
 #include <QDialog>

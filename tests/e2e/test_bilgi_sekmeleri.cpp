@@ -4,8 +4,9 @@
 #include "app/Unit1.h"
 #include "platform/tasks.h"
 #include "platform/ui/grid_view.h"
-#include "server/ordering_data.h"
-#include "server/schema_history.h"
+#include "server/db/ordering_data.h"
+#include "server/db/schema_history.h"
+#include "server/server_process.h"
 #include "support/pencere_testi.h"
 
 #include <QSpinBox>

@@ -6,8 +6,9 @@
 #include "platform/ui/grid_view.h"
 #include "platform/ui/radio_group.h"
 #include "platform/ui/style.h"
-#include "server/demo_catalogue.h"
-#include "server/demo_data.h"
+#include "server/demo/demo_catalogue.h"
+#include "server/demo/demo_data.h"
+#include "server/server_process.h"
 #include "support/pencere_testi.h"
 
 #include <QApplication>

@@ -10,8 +10,9 @@
 #include "platform/ui/radio_group.h"
 #include "platform/xls_read_back.h"
 #include "remote/proxim.h"
-#include "server/banner_gif.h"
-#include "server/schema_history.h"
+#include "server/db/schema_history.h"
+#include "server/demo/banner_gif.h"
+#include "server/server_process.h"
 #include "support/pencere_testi.h"
 
 #include <QApplication>

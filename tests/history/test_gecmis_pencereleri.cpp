@@ -10,8 +10,9 @@
 #include "remote/proxim.h"
 #include "rules/number_format.h"
 #include "rules/siparis_kurallari.h"
-#include "server/ordering_data.h"
-#include "server/schema_history.h"
+#include "server/db/ordering_data.h"
+#include "server/db/schema_history.h"
+#include "server/server_process.h"
 #include "support/pencere_testi.h"
 
 #include <QAction>

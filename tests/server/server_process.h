@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/storage.h"
+#include "server/db/storage.h"
 
 #include <QProcess>
 #include <QString>

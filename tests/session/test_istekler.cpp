@@ -3,7 +3,8 @@
 // connection is reported with nothing lost from the form.
 
 #include "app/Unit1.h"
-#include "server/schema_history.h"
+#include "server/db/schema_history.h"
+#include "server/server_process.h"
 #include "support/pencere_testi.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "fixture_verisi.h"
 
-#include "server/ordering_data.h"
+#include "server/db/ordering_data.h"
 #include "server/server_process.h"
 
 #include "platform/server_connection.h"

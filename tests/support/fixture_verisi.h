@@ -2,7 +2,7 @@
 
 // The fixture databases of the end-to-end tests: a few users, and a small catalogue to order from.
 
-#include "server/storage.h"
+#include "server/db/storage.h"
 
 #include <memory>
 

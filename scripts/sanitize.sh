@@ -12,11 +12,12 @@ build="${2:-$here/build-$kind}"
 shift $(($# < 2 ? $# : 2))
 
 # Threads: the client's tasks and connection, the server's service, pool and handlers.
-threads=(test_tasks test_baglanti test_server_http test_method_dispatch test_worker_pool
-    test_ordering_methods test_history_methods test_access_rule)
+threads=(test_tasks test_baglanti test_uzak_cagri test_server_http test_method_dispatch test_worker_pool
+    test_ordering_methods test_statement_methods test_order_history_methods test_balance_methods
+    test_desk_methods test_notice_methods test_mail_methods test_access_rule)
 # Parsers and writers of what comes from outside: the wire, worksheets, quick order lists.
 parsers=(test_wire_codec test_json_writer test_data_set test_result_table test_xls_writer
-    test_hizli_siparis test_virgullu_metin test_computer_identity test_server_tls)
+    test_hizli_siparis test_virgullu_metin test_computer_identity test_stock_search test_server_tls)
 
 case "$kind" in
 address)

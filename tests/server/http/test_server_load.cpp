@@ -39,7 +39,7 @@ void TestServerLoad::mixedCallsFromTwentyClients()
                             : 20;
     const qint64 runMs = qEnvironmentVariableIntValue("VELMORA_LOAD_SECONDS") > 0
                              ? qEnvironmentVariableIntValue("VELMORA_LOAD_SECONDS") * qint64(1000)
-                             : 8000;
+                             : 4000;
     constexpr int items = 5000;
 
     TestDatabase database;

@@ -6,7 +6,6 @@
 // a demo session that a call ends is opened again: the state does not grow without bound.
 #include "server_fixture.h"
 
-#include "platform/server_connection.h"
 #include "records/yontem_katalogu.h"
 #include "server/db/storage.h"
 #include "server/demo/demo_catalogue.h"
